@@ -1,0 +1,31 @@
+# Native build: the core over the scripted fake platform, the unit tests
+# (plain and under sanitizers), and the Windows-side tests run under Wine.
+enable_testing()
+include(GoogleTest)
+find_package(GTest REQUIRED)
+find_package(OpenSSL REQUIRED)
+
+set(VORN_WARNINGS -Wall -Wextra)
+file(GLOB VORN_FAKE_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/platform/fake/*.cpp)
+file(GLOB VORN_UNIT_TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/unit/*.cpp)
+
+# One variant of the unit tests: core, fake platform and tests compiled with
+# the given extra flags.
+function(vorn_unit_tests name flags)
+  add_library(${name}_core STATIC ${VORN_CORE_SOURCES} ${VORN_FAKE_SOURCES})
+  target_include_directories(${name}_core PUBLIC ${CMAKE_SOURCE_DIR})
+  target_compile_options(${name}_core PRIVATE ${VORN_WARNINGS} ${flags})
+  target_link_libraries(${name}_core PUBLIC OpenSSL::Crypto)
+  add_executable(${name} ${VORN_UNIT_TEST_SOURCES})
+  target_compile_options(${name} PRIVATE ${VORN_WARNINGS} ${flags})
+  target_link_options(${name} PRIVATE ${flags})
+  target_link_libraries(${name} PRIVATE ${name}_core GTest::gtest GTest::gtest_main)
+  gtest_discover_tests(${name} TEST_PREFIX "${name}." DISCOVERY_TIMEOUT 60)
+endfunction()
+
+vorn_unit_tests(unit "")
+vorn_unit_tests(asan "-fsanitize=address,undefined;-fno-omit-frame-pointer;-fno-sanitize-recover=all")
+
+if(EXISTS ${CMAKE_SOURCE_DIR}/tests/CMakeLists.txt)
+  add_subdirectory(tests)
+endif()

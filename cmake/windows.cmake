@@ -1,0 +1,54 @@
+# The 32-bit DLL, the host program and the Windows-side tests.
+enable_language(RC)
+set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
+set(CMAKE_LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
+
+# The module is small and self-contained: no exceptions, no RTTI, runtime
+# linked statically, unused sections dropped.
+set(VORN_DLL_COMPILE_OPTIONS -Os -Wall -Wextra -fno-exceptions -fno-rtti
+    -ffunction-sections -fdata-sections -fno-asynchronous-unwind-tables)
+
+add_library(vorn_core OBJECT ${VORN_CORE_SOURCES})
+target_include_directories(vorn_core PUBLIC ${CMAKE_SOURCE_DIR})
+target_compile_options(vorn_core PRIVATE ${VORN_DLL_COMPILE_OPTIONS})
+
+file(GLOB VORN_WIN32_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/platform/win32/*.cpp)
+
+# cryptdll's MD5 routines have no import library in mingw-w64: make one.
+set(CRYPTDLL_IMPLIB ${CMAKE_BINARY_DIR}/libcryptdll.a)
+add_custom_command(OUTPUT ${CRYPTDLL_IMPLIB}
+  COMMAND ${CMAKE_DLLTOOL} -k -d ${CMAKE_SOURCE_DIR}/platform/win32/cryptdll.def -l ${CRYPTDLL_IMPLIB}
+  DEPENDS ${CMAKE_SOURCE_DIR}/platform/win32/cryptdll.def)
+add_custom_target(cryptdll_implib DEPENDS ${CRYPTDLL_IMPLIB})
+
+add_library(vorn SHARED
+  ${VORN_WIN32_SOURCES}
+  ${CMAKE_SOURCE_DIR}/module/vorn.def
+  ${CMAKE_SOURCE_DIR}/module/resources/vorn.rc)
+add_dependencies(vorn cryptdll_implib)
+target_link_libraries(vorn PRIVATE vorn_core ${CRYPTDLL_IMPLIB}
+  wininet user32 shell32 kernel32 oleaut32)
+target_include_directories(vorn PRIVATE ${CMAKE_SOURCE_DIR})
+target_compile_options(vorn PRIVATE ${VORN_DLL_COMPILE_OPTIONS})
+target_link_options(vorn PRIVATE -static-libgcc -static-libstdc++
+  -Wl,--kill-at -Wl,--gc-sections -s)
+set_target_properties(vorn PROPERTIES PREFIX "" OUTPUT_NAME vorn)
+set_source_files_properties(${CMAKE_SOURCE_DIR}/module/resources/vorn.rc
+  PROPERTIES COMPILE_FLAGS "-c 65001")
+
+if(EXISTS ${CMAKE_SOURCE_DIR}/host/CMakeLists.txt)
+  add_subdirectory(host)
+endif()
+
+# GoogleTest built from Debian's sources for the Windows-side tests.
+if(EXISTS /usr/src/googletest/CMakeLists.txt)
+  set(gtest_force_shared_crt OFF CACHE BOOL "" FORCE)
+  set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+  set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
+  add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+  foreach(dir tests/wine tests/e2e)
+    if(EXISTS ${CMAKE_SOURCE_DIR}/${dir}/CMakeLists.txt)
+      add_subdirectory(${dir})
+    endif()
+  endforeach()
+endif()

@@ -1,0 +1,123 @@
+// Everything the portable core needs from the operating system.
+//
+// The core (text/, http/, billing/, module/) calls only these functions.
+// platform/win32/ implements them for the DLL on top of WinINet, user32,
+// shell32, kernel32, cryptdll and oleaut32; platform/fake/ implements them
+// for the native unit tests, scripted and recording every call.
+// Each function mirrors the Windows call it stands for: same arguments,
+// same meaning, same results, with Windows types replaced by portable ones.
+#pragma once
+
+#include <stddef.h>
+#include <stdint.h>
+
+namespace platform {
+
+// ---- Opaque handles -------------------------------------------------------
+using InetHandle = void*;      // WinINet HINTERNET; null means failure
+using ModuleInstance = void*;  // HINSTANCE of the module
+using MenuHandle = void*;      // HMENU
+using ImageHandle = void*;     // HANDLE from LoadImageA
+
+// ---- Constants of the Windows API that the core passes through ------------
+constexpr uint32_t INTERNET_OPEN_TYPE_PRECONFIG = 0;
+constexpr uint32_t INTERNET_SERVICE_HTTP = 3;
+constexpr uint32_t INTERNET_OPTION_CONNECT_TIMEOUT = 2;
+constexpr uint32_t INTERNET_OPTION_CONTROL_SEND_TIMEOUT = 5;
+constexpr uint32_t INTERNET_OPTION_CONTROL_RECEIVE_TIMEOUT = 6;
+constexpr uint32_t INTERNET_FLAG_RELOAD = 0x80000000u;
+constexpr uint32_t INTERNET_FLAG_NO_CACHE_WRITE = 0x04000000u;
+constexpr uint32_t INTERNET_FLAG_KEEP_CONNECTION = 0x00400000u;
+constexpr uint32_t INTERNET_FLAG_SECURE = 0x00800000u;
+constexpr uint32_t HTTP_ADDREQ_FLAG_ADD = 0x20000000u;
+constexpr uint32_t HTTP_ADDREQ_FLAG_REPLACE = 0x80000000u;
+constexpr uint32_t HTTP_QUERY_STATUS_CODE = 19;
+constexpr uint32_t HTTP_QUERY_FLAG_NUMBER = 0x20000000u;
+constexpr uint32_t FILE_BEGIN = 0;
+constexpr uint32_t CP_ACP = 0;
+constexpr uint32_t CP_UTF8 = 65001;
+constexpr uint32_t IMAGE_ICON = 1;
+constexpr uint32_t LR_DEFAULTCOLOR = 0;
+constexpr int SW_SHOWMAXIMIZED = 3;
+
+// ---- Internet client (WinINet), all synchronous ---------------------------
+InetHandle InternetOpenA(const char* agent, uint32_t accessType,
+                         const char* proxy, const char* proxyBypass,
+                         uint32_t flags);
+// InternetSetOptionA with a pointer to one 32-bit value and length 4.
+bool InternetSetOptionA(InetHandle handle, uint32_t option, uint32_t value);
+InetHandle InternetConnectA(InetHandle session, const char* serverName,
+                            uint16_t serverPort, const char* userName,
+                            const char* password, uint32_t service,
+                            uint32_t flags, uintptr_t context);
+InetHandle HttpOpenRequestA(InetHandle connection, const char* verb,
+                            const char* objectName, const char* version,
+                            const char* referrer, const char** acceptTypes,
+                            uint32_t flags, uintptr_t context);
+bool HttpAddRequestHeadersA(InetHandle request, const char* headers,
+                            uint32_t headersLength, uint32_t modifiers);
+bool HttpSendRequestA(InetHandle request, const char* headers,
+                      uint32_t headersLength, const void* optional,
+                      uint32_t optionalLength);
+// HttpQueryInfoA into a 32-bit buffer of length 4, index 0.
+bool HttpQueryInfoA(InetHandle request, uint32_t infoLevel, uint32_t* value);
+bool InternetQueryDataAvailable(InetHandle request,
+                                uint32_t* numberOfBytesAvailable,
+                                uint32_t flags, uintptr_t context);
+void InternetSetFilePointer(InetHandle request, int32_t distanceToMove,
+                            int32_t* distanceToMoveHigh, uint32_t moveMethod,
+                            uintptr_t context);
+bool InternetReadFile(InetHandle request, void* buffer,
+                      uint32_t numberOfBytesToRead,
+                      uint32_t* numberOfBytesRead);
+bool InternetCloseHandle(InetHandle handle);
+
+// ---- Kernel ---------------------------------------------------------------
+// The calling thread's last-error code.
+uint32_t GetLastError();
+// Code-page conversions; 16-bit characters are UTF-16 code units.
+int MultiByteToWideChar(uint32_t codePage, uint32_t flags, const char* text,
+                        int textLength, char16_t* wide, int wideCapacity);
+int WideCharToMultiByte(uint32_t codePage, uint32_t flags,
+                        const char16_t* wide, int wideLength, char* text,
+                        int textCapacity, const char* defaultChar,
+                        int* usedDefaultChar);
+
+// ---- User interface services (user32) -------------------------------------
+int LoadStringA(ModuleInstance instance, uint32_t id, char* buffer,
+                int bufferMax);
+MenuHandle LoadMenuA(ModuleInstance instance, uint32_t id);
+ImageHandle LoadImageA(ModuleInstance instance, uint32_t id, uint32_t type,
+                       int cx, int cy, uint32_t flags);
+// wvsprintfA: the formatter reads 32-bit slots (pointer-sized natively) in
+// order; the output buffer holds 1024 bytes.
+constexpr size_t FormatBufferSize = 1024;
+using FormatSlot = uintptr_t;
+int wvsprintfA(char* buffer, const char* format, const FormatSlot* slots);
+
+// ---- Shell (shell32) ------------------------------------------------------
+void ShellExecuteA(void* ownerWindow, const char* operation, const char* file,
+                   const char* parameters, const char* directory,
+                   int showCommand);
+
+// ---- MD5 (cryptdll: MD5Init, MD5Update, MD5Final) -------------------------
+constexpr size_t Md5DigestSize = 16;
+void Md5Digest(const void* data, uint32_t length,
+               unsigned char digest[Md5DigestSize]);
+
+// ---- Clock (kernel32) and automation dates (oleaut32) ---------------------
+struct SystemTime {
+  uint16_t wYear;
+  uint16_t wMonth;
+  uint16_t wDayOfWeek;
+  uint16_t wDay;
+  uint16_t wHour;
+  uint16_t wMinute;
+  uint16_t wSecond;
+  uint16_t wMilliseconds;
+};
+void GetLocalTime(SystemTime* now);
+// Days since 1899-12-30 00:00 with the time of day as the fraction.
+bool SystemTimeToVariantTime(const SystemTime* time, double* variantTime);
+
+}  // namespace platform

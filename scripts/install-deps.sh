@@ -1,0 +1,52 @@
+#!/bin/sh
+# Installs what the build and the tests need on Debian 12, when missing.
+# Run as root it uses apt-get; otherwise it only reports what is missing.
+set -eu
+
+need=""
+have() { command -v "$1" >/dev/null 2>&1; }
+pkg_installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"; }
+
+have i686-w64-mingw32-g++ || need="$need g++-mingw-w64-i686"
+have wine || need="$need wine"
+pkg_installed wine32:i386 || need="$need wine32:i386"
+have cmake || need="$need cmake"
+have g++ || need="$need g++"
+have make || need="$need make"
+have python3 || need="$need python3"
+have openssl || need="$need openssl"
+have unshare || need="$need util-linux"
+have ip || need="$need iproute2"
+have curl || need="$need curl"
+[ -f /usr/src/googletest/CMakeLists.txt ] || need="$need googletest"
+[ -f /usr/include/gtest/gtest.h ] || need="$need libgtest-dev"
+[ -f /usr/include/openssl/md5.h ] || need="$need libssl-dev"
+pkg_installed locales || need="$need locales"
+if [ "${VORN_WITH_CLANG:-0}" = 1 ]; then
+  have clang++ || need="$need clang"
+  ls /usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a >/dev/null 2>&1 || need="$need libclang-rt-14-dev"
+fi
+
+if [ -n "$need" ]; then
+  if [ "$(id -u)" != 0 ]; then
+    echo "missing packages:$need (run as root to install them)" >&2
+    exit 1
+  fi
+  echo "installing:$need"
+  case "$need" in *":i386"*)
+    dpkg --print-foreign-architectures | grep -qx i386 || dpkg --add-architecture i386 ;;
+  esac
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update -q
+  # shellcheck disable=SC2086
+  apt-get install -y -q --no-install-recommends $need
+fi
+
+# Wine's ANSI code page follows the locale: ru_RU.UTF-8 gives 1251.
+if ! locale -a 2>/dev/null | grep -qix 'ru_RU.utf8'; then
+  if [ "$(id -u)" != 0 ]; then
+    echo "missing locale ru_RU.UTF-8 (run as root to generate it)" >&2
+    exit 1
+  fi
+  localedef -i ru_RU -f UTF-8 ru_RU.UTF-8
+fi
