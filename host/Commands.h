@@ -44,7 +44,7 @@ const Command* FindCommand(const std::wstring& name);
 // and returns kExitFailure.
 int ReportFailure(const Options& options, const std::string& message);
 
-// Prints a JSON object or human-readable lines, each with its line break.
+// Prints one JSON value on stdout, followed by a line break.
 void PrintJson(const std::string& json);
 
 // The commands, one per export area.
