@@ -31,7 +31,7 @@ target_link_libraries(vorn PRIVATE vorn_core ${CRYPTDLL_IMPLIB}
 target_include_directories(vorn PRIVATE ${CMAKE_SOURCE_DIR})
 target_compile_options(vorn PRIVATE ${VORN_DLL_COMPILE_OPTIONS})
 target_link_options(vorn PRIVATE -static-libgcc -static-libstdc++
-  -Wl,--kill-at -Wl,--gc-sections -s)
+  -Wl,--kill-at -Wl,--enable-stdcall-fixup -Wl,--gc-sections -s)
 set_target_properties(vorn PROPERTIES PREFIX "" OUTPUT_NAME vorn)
 set_source_files_properties(${CMAKE_SOURCE_DIR}/module/resources/vorn.rc
   PROPERTIES COMPILE_FLAGS "-c 65001")

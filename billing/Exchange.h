@@ -1,0 +1,23 @@
+// The step pattern and one request/response exchange on a request handle.
+#pragma once
+
+#include "billing/TBillingInfo.h"
+#include "http/HttpExchange.h"
+
+// Stores a network step's outcome in Success and captures the error text
+// at once, whatever the outcome; gives Success.
+inline bool Step(TBillingInfo& info, bool outcome) {
+  info.Success = outcome;
+  CaptureError(info.ErrorText);
+  return info.Success;
+}
+
+inline bool Step(TBillingInfo& info, platform::InetHandle handle) {
+  return Step(info, handle != nullptr);
+}
+
+// Adds the headers, sends the body and, while Success holds, reads the
+// response into `responseText`. Gives Success.
+bool RunExchange(TBillingInfo& info, platform::InetHandle request,
+                 const Text& host, const Text& body, int contentTypeIndex,
+                 int headerMode, Text& responseText);

@@ -1,0 +1,72 @@
+// The scripted, recording fake of the internet client, clock, shell, menu
+// and icon, for the native unit tests.
+//
+// A test scripts what the platform will answer (Script()), runs the code
+// under test and then inspects every call it made (Calls()), the requests
+// it sent (Sent()) and the handles it left open (OpenHandles()). All state
+// is per thread, so tests may drive queries from several threads at once.
+#pragma once
+
+#include <stdint.h>
+
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+
+namespace fake {
+
+// What the server side of one HttpSendRequestA answers.
+struct Response {
+  bool sendFails = false;         // HttpSendRequestA fails with sendError
+  uint32_t sendError = 12002;     // ERROR_INTERNET_TIMEOUT
+  bool statusQueryFails = false;  // HttpQueryInfoA fails with statusError
+  uint32_t statusError = 12150;   // ERROR_HTTP_HEADER_NOT_FOUND
+  uint32_t status = 200;
+  std::string body;
+  // Count that the first InternetQueryDataAvailable reports; 0 means the
+  // whole body. Reads then hand out at most the requested size each.
+  uint32_t firstAvailable = 0;
+  bool availableFails = false;    // InternetQueryDataAvailable fails
+  int failReadAt = -1;            // this read (0-based) fails with readError
+  uint32_t readError = 12030;     // ERROR_INTERNET_CONNECTION_ABORTED
+};
+
+struct ScriptData {
+  // Failures of the n-th call (0-based, per kind) with the given error.
+  int failOpenSession = -1;
+  int failConnect = -1;
+  int failOpenRequest = -1;
+  uint32_t openError = 12007;     // ERROR_INTERNET_NAME_NOT_RESOLVED
+  // Answers, consumed one per HttpSendRequestA in order.
+  std::deque<Response> responses;
+  // The code that a successful call leaves for GetLastError.
+  uint32_t successError = 0;
+  platform::SystemTime now{2024, 3, 5, 15, 12, 0, 0, 0};
+  bool menuFails = false;
+  bool iconFails = false;
+};
+
+// One request as the server received it.
+struct SentRequest {
+  std::string requestHandle;      // "request3"
+  std::string host;               // of its connection
+  uint16_t port = 0;
+  std::string path;
+  uint32_t flags = 0;
+  std::vector<std::string> headers;  // the header lines in effect, in order
+  std::string body;
+};
+
+void Reset();                     // fresh script, empty records
+ScriptData& Script();
+const std::vector<std::string>& Calls();
+std::vector<std::string> CallsStartingWith(const std::string& prefix);
+const std::vector<SentRequest>& Sent();
+std::vector<std::string> OpenHandles();   // handles never closed
+std::vector<std::string> Problems();      // closes of unknown/closed handles
+const std::vector<std::string>& ShellOpened();  // files ShellExecuteA opened
+int LiveMenusAndIcons();
+
+}  // namespace fake

@@ -1,0 +1,123 @@
+// The internet client on WinINet.
+#include "platform/platform.h"
+
+#include <windows.h>
+#include <wininet.h>
+
+namespace platform {
+namespace {
+
+HINTERNET H(InetHandle handle) { return static_cast<HINTERNET>(handle); }
+
+HINTERNET ParentOf(HINTERNET handle) {
+  HINTERNET parent = nullptr;
+  DWORD size = sizeof(parent);
+  if (!::InternetQueryOptionA(handle, INTERNET_OPTION_PARENT_HANDLE, &parent, &size))
+    return nullptr;
+  return parent;
+}
+
+void CopyTimeout(HINTERNET from, HINTERNET to, DWORD option) {
+  DWORD value = 0;
+  DWORD size = sizeof(value);
+  if (::InternetQueryOptionA(from, option, &value, &size) && value != 0)
+    ::InternetSetOptionA(to, option, &value, sizeof(value));
+}
+
+// Windows hands the session's receive and send time-outs down to every
+// request opened under it; Wine's WinINet does not, and a request to a
+// server that never answers then waits as long as the server holds the
+// socket. Setting them on the request itself bounds it everywhere.
+void InheritSessionTimeouts(HINTERNET connection, HINTERNET request) {
+  const HINTERNET session = ParentOf(connection);
+  if (!session) return;
+  CopyTimeout(session, request, INTERNET_OPTION_RECEIVE_TIMEOUT);
+  CopyTimeout(session, request, INTERNET_OPTION_SEND_TIMEOUT);
+}
+
+}  // namespace
+
+InetHandle InternetOpenA(const char* agent, uint32_t accessType,
+                         const char* proxy, const char* proxyBypass,
+                         uint32_t flags) {
+  return ::InternetOpenA(agent, accessType, proxy, proxyBypass, flags);
+}
+
+bool InternetSetOptionA(InetHandle handle, uint32_t option, uint32_t value) {
+  DWORD buffer = value;
+  return ::InternetSetOptionA(H(handle), option, &buffer, sizeof(buffer)) != FALSE;
+}
+
+InetHandle InternetConnectA(InetHandle session, const char* serverName,
+                            uint16_t serverPort, const char* userName,
+                            const char* password, uint32_t service,
+                            uint32_t flags, uintptr_t context) {
+  return ::InternetConnectA(H(session), serverName, serverPort, userName,
+                            password, service, flags, context);
+}
+
+InetHandle HttpOpenRequestA(InetHandle connection, const char* verb,
+                            const char* objectName, const char* version,
+                            const char* referrer, const char** acceptTypes,
+                            uint32_t flags, uintptr_t context) {
+  HINTERNET request = ::HttpOpenRequestA(H(connection), verb, objectName, version,
+                                         referrer, acceptTypes, flags, context);
+  if (request) {
+    const DWORD error = ::GetLastError();  // the caller sees the open's code
+    InheritSessionTimeouts(H(connection), request);
+    ::SetLastError(error);
+  }
+  return request;
+}
+
+bool HttpAddRequestHeadersA(InetHandle request, const char* headers,
+                            uint32_t headersLength, uint32_t modifiers) {
+  return ::HttpAddRequestHeadersA(H(request), headers, headersLength, modifiers) != FALSE;
+}
+
+bool HttpSendRequestA(InetHandle request, const char* headers,
+                      uint32_t headersLength, const void* optional,
+                      uint32_t optionalLength) {
+  return ::HttpSendRequestA(H(request), headers, headersLength,
+                            const_cast<void*>(optional), optionalLength) != FALSE;
+}
+
+bool HttpQueryInfoA(InetHandle request, uint32_t infoLevel, uint32_t* value) {
+  DWORD buffer = 0;
+  DWORD length = sizeof(buffer);
+  const BOOL ok = ::HttpQueryInfoA(H(request), infoLevel, &buffer, &length, nullptr);
+  *value = buffer;
+  return ok != FALSE;
+}
+
+bool InternetQueryDataAvailable(InetHandle request,
+                                uint32_t* numberOfBytesAvailable,
+                                uint32_t flags, uintptr_t context) {
+  DWORD available = 0;
+  const BOOL ok = ::InternetQueryDataAvailable(H(request), &available, flags, context);
+  *numberOfBytesAvailable = available;
+  return ok != FALSE;
+}
+
+void InternetSetFilePointer(InetHandle request, int32_t distanceToMove,
+                            int32_t* distanceToMoveHigh, uint32_t moveMethod,
+                            uintptr_t context) {
+  ::InternetSetFilePointer(H(request), distanceToMove,
+                           reinterpret_cast<PLONG>(distanceToMoveHigh),
+                           moveMethod, context);
+}
+
+bool InternetReadFile(InetHandle request, void* buffer,
+                      uint32_t numberOfBytesToRead,
+                      uint32_t* numberOfBytesRead) {
+  DWORD read = 0;
+  const BOOL ok = ::InternetReadFile(H(request), buffer, numberOfBytesToRead, &read);
+  *numberOfBytesRead = read;
+  return ok != FALSE;
+}
+
+bool InternetCloseHandle(InetHandle handle) {
+  return ::InternetCloseHandle(H(handle)) != FALSE;
+}
+
+}  // namespace platform

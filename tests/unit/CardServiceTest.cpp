@@ -1,0 +1,278 @@
+// The card-service dialogue over the fake platform: the five calls, their
+// envelopes and headers, what each realm reads, and its failures.
+#include <gtest/gtest.h>
+
+#include "tests/unit/QuerySupport.h"
+
+using support::Check;
+using support::ConnectionFailure;
+using support::Ok;
+
+namespace {
+
+const char* const Card = "7000000001";
+
+// An envelope as the module must send it, argument lines given in full.
+std::string Envelope(const std::string& operation, const std::string& ns,
+                     const std::vector<std::string>& arguments) {
+  std::string lines;
+  for (size_t i = 0; i < arguments.size(); ++i)
+    lines += (i ? "\r\n      " : "") + arguments[i];
+  return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
+         "<soap12:Envelope xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\""
+         " xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\""
+         " xmlns:soap12=\"http://www.w3.org/2003/05/soap-envelope\">\r\n"
+         "  <soap12:Body>\r\n"
+         "    <" + operation + " xmlns=\"" + ns + "\">\r\n"
+         "      " + lines + "\r\n"
+         "    </" + operation + ">\r\n"
+         "  </soap12:Body>\r\n"
+         "</soap12:Envelope>";
+}
+
+std::string SoapReply(const std::string& inner) {
+  return "<?xml version=\"1.0\" encoding=\"utf-8\"?><soap:Envelope "
+         "xmlns:soap=\"http://www.w3.org/2003/05/soap-envelope\"><soap:Body>" +
+         inner + "</soap:Body></soap:Envelope>";
+}
+
+std::string RealmReply(const std::string& realm) {
+  return SoapReply("<GetRealmIdByCardResponse xmlns=\"VORN-CARDS-USER-SERVICE\">"
+                   "<GetRealmIdByCardResult>" + realm +
+                   "</GetRealmIdByCardResult></GetRealmIdByCardResponse>");
+}
+
+std::string SignInReply(const std::string& session = "S42",
+                        const std::string& ip = "10.20.30.40") {
+  std::string inner = "<LoginByRealmID2Response xmlns=\"VORN-CARDS-USER-SERVICE\">"
+                      "<LoginByRealmID2Result>true</LoginByRealmID2Result>";
+  if (!session.empty()) inner += "<sessionID>" + session + "</sessionID>";
+  if (!ip.empty()) inner += "<userIP>" + ip + "</userIP>";
+  return SoapReply(inner + "</LoginByRealmID2Response>");
+}
+
+std::string CardInfoReply(const std::string& fields) {
+  return SoapReply("<GetCardInfoResponse xmlns=\"VORN-CARDS-USER-SERVICE\">"
+                   "<GetCardInfoResult>" + fields +
+                   "</GetCardInfoResult></GetCardInfoResponse>");
+}
+
+const char* const AllFields =
+    "<MONEY>11.5</MONEY><ACCOUNT_MONEY>22.25</ACCOUNT_MONEY>"
+    "<ACCOUNT_OVERDRAFT>100</ACCOUNT_OVERDRAFT>"
+    "<TARIF_PLAN_COMMENT>Comment</TARIF_PLAN_COMMENT>"
+    "<TARIF_CHANGE_TIME>2024-03-15T15:12:00</TARIF_CHANGE_TIME>"
+    "<REG_DATE>2024-02-14T15:12:00</REG_DATE>";
+
+std::string PhoneReply(const std::string& tariff) {
+  return SoapReply("<GetPhoneActiveServicesResponse xmlns=\"http://billing.vorn.example\">"
+                   "<TARIF_PLAN_NAME>" + tariff +
+                   "</TARIF_PLAN_NAME></GetPhoneActiveServicesResponse>");
+}
+
+void ScriptDialogue(const std::string& realm, const std::string& fields = AllFields) {
+  auto& r = fake::Script().responses;
+  r.push_back(Ok(RealmReply(realm)));
+  r.push_back(Ok(SignInReply()));
+  r.push_back(Ok(CardInfoReply(fields)));
+  if (realm == "3") r.push_back(Ok(PhoneReply("Phone plan")));
+  r.push_back(Ok(SoapReply("<LogoffResponse xmlns=\"VORN-CARDS-USER-SERVICE\"/>")));
+}
+
+class CardService : public ::testing::Test {
+ protected:
+  void SetUp() override { fake::Reset(); }
+  void TearDown() override {
+    EXPECT_TRUE(fake::OpenHandles().empty());
+    EXPECT_TRUE(fake::Problems().empty()) << fake::Problems()[0];
+  }
+};
+
+TEST_F(CardService, Realm3SendsTheFiveEnvelopesOnTheRightConnections) {
+  ScriptDialogue("3");
+  const auto out = Check(Card, "pa&ss<w>");
+  ASSERT_EQ(out.result, -1) << out.error;
+  const auto& sent = fake::Sent();
+  ASSERT_EQ(sent.size(), 5u);
+  const std::string cards = "VORN-CARDS-USER-SERVICE";
+  const std::vector<std::string> bodies = {
+      Envelope("GetRealmIdByCard", cards, {"<CardName>7000000001</CardName>"}),
+      Envelope("LoginByRealmID2", cards,
+               {"<realmID>3</realmID>", "<login>7000000001</login>",
+                "<password>pa&amp;ss&lt;w&gt;</password>", "<userIP>127.0.0.1</userIP>"}),
+      Envelope("GetCardInfo", cards,
+               {"<sessionID>S42</sessionID>", "<userIP>10.20.30.40</userIP>"}),
+      Envelope("GetPhoneActiveServices", "http://billing.vorn.example",
+               {"<sessionID>S42</sessionID>", "<userIP>10.20.30.40</userIP>",
+                "<startLevel>2</startLevel>"}),
+      Envelope("Logoff", cards,
+               {"<sessionID>S42</sessionID>", "<userIP>10.20.30.40</userIP>"}),
+  };
+  const char* const hosts[] = {"cards.vorn.example", "cards.vorn.example",
+                               "cards.vorn.example", "phones.vorn.example",
+                               "cards.vorn.example"};
+  const uint16_t ports[] = {9001, 9001, 9001, 9002, 9001};
+  for (size_t i = 0; i < 5; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(sent[i].body, bodies[i]);
+    EXPECT_EQ(sent[i].host, hosts[i]);
+    EXPECT_EQ(sent[i].port, ports[i]);
+    EXPECT_EQ(sent[i].path, "/service.asmx");
+    EXPECT_EQ(sent[i].flags, 0x84C00000u);
+    const std::vector<std::string> headers = {
+        std::string("Host: ") + hosts[i],
+        "Content-Type: application/soap+xml; charset=utf-8",
+        "Content-Length: " + std::to_string(bodies[i].size()),
+    };
+    EXPECT_EQ(sent[i].headers, headers);
+  }
+  // The first three share one request; the last two have their own.
+  EXPECT_EQ(sent[0].requestHandle, sent[1].requestHandle);
+  EXPECT_EQ(sent[1].requestHandle, sent[2].requestHandle);
+  EXPECT_NE(sent[3].requestHandle, sent[2].requestHandle);
+  EXPECT_NE(sent[4].requestHandle, sent[3].requestHandle);
+  EXPECT_EQ(fake::CallsStartingWith("InternetOpenA").size(), 1u);
+  EXPECT_STREQ(out.tariff, "Phone plan");
+  EXPECT_EQ(out.money, 22.25);
+  EXPECT_EQ(out.tariffDays, -1);
+}
+
+TEST_F(CardService, FurtherSendsReplaceOnlyContentLength) {
+  ScriptDialogue("0");
+  Check(Card, "pw");
+  const auto adds = fake::CallsStartingWith("HttpAddRequestHeadersA(request3");
+  ASSERT_EQ(adds.size(), 5u);
+  EXPECT_NE(adds[0].find("Host: cards.vorn.example\\r\\n\", 26, 0x20000000"),
+            std::string::npos);
+  EXPECT_NE(adds[1].find("0x20000000"), std::string::npos);
+  EXPECT_NE(adds[2].find("Content-Length"), std::string::npos);
+  EXPECT_NE(adds[2].find("0x20000000"), std::string::npos);
+  for (int i : {3, 4}) {
+    EXPECT_NE(adds[i].find("Content-Length"), std::string::npos);
+    EXPECT_NE(adds[i].find("0x80000000"), std::string::npos);
+  }
+}
+
+struct RealmCase {
+  const char* realm;
+  double money;
+  const char* tariff;
+  int32_t days, daysLeft;
+};
+
+void PrintTo(const RealmCase& c, std::ostream* os) { *os << "realm" << c.realm; }
+
+class CardRealm : public ::testing::TestWithParam<RealmCase> {};
+
+TEST_P(CardRealm, ReadsTheElementsOfItsRealm) {
+  fake::Reset();
+  fake::Script().now = {2024, 3, 2, 5, 15, 12, 0, 0};  // 10 days before the change
+  ScriptDialogue(GetParam().realm);
+  const auto out = Check(Card, "pw");
+  ASSERT_EQ(out.result, -1) << out.error;
+  EXPECT_EQ(out.money, GetParam().money);
+  EXPECT_EQ(out.overdraft, 100);
+  EXPECT_EQ(out.active, 0);
+  EXPECT_EQ(out.minutes, 0);
+  EXPECT_STREQ(out.tariff, GetParam().tariff);
+  EXPECT_EQ(out.tariffDays, GetParam().days);
+  EXPECT_EQ(out.tariffDaysLeft, GetParam().daysLeft);
+}
+
+INSTANTIATE_TEST_SUITE_P(Realms, CardRealm,
+                         ::testing::Values(RealmCase{"0", 22.25, "Comment", -1, -1},
+                                           RealmCase{"1", 11.5, "Comment", -1, -1},
+                                           RealmCase{"2", 22.25, "Comment", 30, 10},
+                                           RealmCase{"3", 22.25, "Phone plan", -1, -1},
+                                           RealmCase{"7", 22.25, "Comment", -1, -1},
+                                           RealmCase{"", 22.25, "Comment", -1, -1}));
+
+TEST_F(CardService, AMissingRealmSignsInWithRealmZero) {
+  auto& r = fake::Script().responses;
+  r.push_back(Ok(SoapReply("<Nothing/>")));
+  r.push_back(Ok(SignInReply("", "")));
+  r.push_back(Ok(CardInfoReply(AllFields)));
+  r.push_back(Ok("x"));
+  const auto out = Check(Card, "pw");
+  ASSERT_EQ(out.result, -1);
+  EXPECT_NE(fake::Sent()[1].body.find("<realmID>0</realmID>"), std::string::npos);
+  // No session from the sign-in: later calls carry empty values.
+  EXPECT_NE(fake::Sent()[2].body.find("<sessionID></sessionID>\r\n      <userIP></userIP>"),
+            std::string::npos);
+}
+
+struct CardFailure {
+  const char* name;
+  int failAt;               // which response fails
+  fake::Response failure;
+  const char* realm;
+  bool success;
+  uint32_t code;            // in the error text on failure
+  size_t sends;             // requests the server received
+  const char* tariff;       // on success
+};
+
+void PrintTo(const CardFailure& c, std::ostream* os) { *os << c.name; }
+
+fake::Response Broken(uint32_t status) { return support::Status(status); }
+
+const CardFailure CardFailures[] = {
+    {"realmLookupSendFails", 0, support::SendFails(12002), "2", false, 12002, 0, ""},
+    {"signInStatus500", 1, Broken(500), "2", false, 0, 2, ""},
+    {"signInSendFails", 1, support::SendFails(12030), "2", false, 12030, 1, ""},
+    {"cardInfoSendFails", 2, support::SendFails(12002), "2", false, 12002, 2, ""},
+    {"activeServicesFail", 3, Broken(500), "3", true, 0, 5, ""},
+    {"activeServicesSendFails", 3, support::SendFails(12002), "3", true, 0, 4, ""},
+    {"signOffSendFails", 3, support::SendFails(12002), "2", false, 12002, 3, ""},
+    {"signOffStatusIgnored", 3, Broken(500), "0", true, 0, 4, "Comment"},
+};
+
+class CardServiceFailure : public ::testing::TestWithParam<CardFailure> {};
+
+TEST_P(CardServiceFailure, EndsAsTheDialogueSays) {
+  fake::Reset();
+  ScriptDialogue(GetParam().realm);
+  fake::Script().responses[GetParam().failAt] = GetParam().failure;
+  const auto out = Check(Card, "pw");
+  EXPECT_EQ(fake::Sent().size(), GetParam().sends);
+  EXPECT_TRUE(fake::OpenHandles().empty());
+  EXPECT_TRUE(fake::Problems().empty());
+  if (GetParam().success) {
+    EXPECT_EQ(out.result, -1);
+    EXPECT_STREQ(out.tariff, GetParam().tariff);
+    EXPECT_EQ(out.money, 22.25);
+    EXPECT_EQ(out.tariffDays, -1);
+    EXPECT_TRUE(out.ErrorUntouched());
+  } else {
+    EXPECT_EQ(out.result, 0);
+    EXPECT_EQ(std::string(out.error), ConnectionFailure(GetParam().code));
+    EXPECT_TRUE(out.ValuesUntouched());
+  }
+  // No sign-off once the first phase failed.
+  if (GetParam().failAt < 3)
+    EXPECT_EQ(fake::CallsStartingWith("InternetConnectA").size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, CardServiceFailure, ::testing::ValuesIn(CardFailures),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(CardService, ASignOffThatCannotConnectLeavesTheResult) {
+  ScriptDialogue("1");
+  fake::Script().failConnect = 1;  // the sign-off's connection
+  const auto out = Check(Card, "pw");
+  EXPECT_EQ(out.result, -1);
+  EXPECT_EQ(fake::Sent().size(), 3u);
+}
+
+TEST_F(CardService, AFailedActiveServicesConnectionStillSignsOff) {
+  ScriptDialogue("3");
+  fake::Script().responses.erase(fake::Script().responses.begin() + 3);
+  fake::Script().failConnect = 1;
+  const auto out = Check(Card, "pw");
+  EXPECT_EQ(out.result, -1);
+  EXPECT_EQ(out.tariff[0], '\0');
+  ASSERT_EQ(fake::Sent().size(), 4u);
+  EXPECT_NE(fake::Sent()[3].body.find("<Logoff"), std::string::npos);
+}
+
+}  // namespace

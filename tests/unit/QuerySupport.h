@@ -1,0 +1,83 @@
+// Running GetAccountState over the fake platform, with every host output
+// pre-filled so a test can tell what the module wrote.
+#pragma once
+
+#include <stdint.h>
+#include <string.h>
+
+#include <string>
+
+#include "module/resources/texts.h"
+#include "module/vorn_module.h"
+#include "platform/fake/FakePlatform.h"
+#include "platform/fake/FakeText.h"
+
+namespace support {
+
+constexpr double Untouched = -777.25;
+constexpr int32_t UntouchedDays = -777;
+constexpr char Sentinel = 0x5A;
+
+struct HostResult {
+  int32_t result = 12345;
+  double money = Untouched, overdraft = Untouched, active = Untouched,
+         minutes = Untouched;
+  char tariff[256];
+  int32_t tariffDays = UntouchedDays, tariffDaysLeft = UntouchedDays;
+  char error[256];
+
+  HostResult() {
+    memset(tariff, Sentinel, sizeof tariff);
+    memset(error, Sentinel, sizeof error);
+  }
+  bool TariffUntouched() const { return AllSentinel(tariff, sizeof tariff); }
+  bool ErrorUntouched() const { return AllSentinel(error, sizeof error); }
+  bool ValuesUntouched() const {
+    return money == Untouched && overdraft == Untouched &&
+           active == Untouched && minutes == Untouched && TariffUntouched() &&
+           tariffDays == UntouchedDays && tariffDaysLeft == UntouchedDays;
+  }
+  static bool AllSentinel(const char* bytes, size_t size) {
+    for (size_t i = 0; i < size; ++i)
+      if (bytes[i] != Sentinel) return false;
+    return true;
+  }
+};
+
+inline HostResult Check(const char* login, const char* password) {
+  HostResult out;
+  out.result = GetAccountState(login, password, &out.money, &out.overdraft,
+                               &out.active, &out.minutes, out.tariff,
+                               sizeof out.tariff, &out.tariffDays,
+                               &out.tariffDaysLeft, out.error, sizeof out.error, 0);
+  return out;
+}
+
+// The connection-failure text with the code, in code page 1251.
+inline std::string ConnectionFailure(uint32_t code) {
+  std::string text = fake::Cp1251FromUtf8(VORN_TEXT_4);
+  text.replace(text.find("%d"), 2, std::to_string(code));
+  return text;
+}
+
+inline fake::Response Ok(const std::string& body) {
+  fake::Response response;
+  response.body = body;
+  return response;
+}
+
+inline fake::Response Status(uint32_t status, const std::string& body = "x") {
+  fake::Response response;
+  response.status = status;
+  response.body = body;
+  return response;
+}
+
+inline fake::Response SendFails(uint32_t error) {
+  fake::Response response;
+  response.sendFails = true;
+  response.sendError = error;
+  return response;
+}
+
+}  // namespace support
