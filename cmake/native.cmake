@@ -4,6 +4,7 @@ enable_testing()
 include(GoogleTest)
 find_package(GTest REQUIRED)
 find_package(OpenSSL REQUIRED)
+find_package(Threads REQUIRED)
 
 set(VORN_WARNINGS -Wall -Wextra)
 file(GLOB VORN_FAKE_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/platform/fake/*.cpp)
@@ -20,11 +21,14 @@ function(vorn_unit_tests name flags)
   target_compile_options(${name} PRIVATE ${VORN_WARNINGS} ${flags})
   target_link_options(${name} PRIVATE ${flags})
   target_link_libraries(${name} PRIVATE ${name}_core GTest::gtest GTest::gtest_main)
-  gtest_discover_tests(${name} TEST_PREFIX "${name}." DISCOVERY_TIMEOUT 60)
+  target_link_libraries(${name} PRIVATE Threads::Threads)
+  gtest_discover_tests(${name} TEST_PREFIX "${name}." DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0;TSAN_OPTIONS=halt_on_error=1")
 endfunction()
 
 vorn_unit_tests(unit "")
 vorn_unit_tests(asan "-fsanitize=address,undefined;-fno-omit-frame-pointer;-fno-sanitize-recover=all")
+vorn_unit_tests(tsan "-fsanitize=thread")
 
 if(EXISTS ${CMAKE_SOURCE_DIR}/tests/CMakeLists.txt)
   add_subdirectory(tests)

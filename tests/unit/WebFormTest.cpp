@@ -108,7 +108,7 @@ INSTANTIATE_TEST_SUITE_P(Replies, WebFormReply, ::testing::ValuesIn(ReplyCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(WebForm, ACyrillicTariffArrivesInCodePage1251) {
-  // "Да" in UTF-8 becomes C4 E0.
+  // Two Cyrillic letters in UTF-8 become the bytes C4 E0.
   fake::Script().responses.push_back(Ok("<code>0</code><tarif>\xD0\x94\xD0\xB0</tarif>"));
   const auto out = Check("1234567", "secret");
   EXPECT_STREQ(out.tariff, "\xC4\xE0");
