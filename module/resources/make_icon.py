@@ -3,8 +3,8 @@
 
 The picture is a gold coin with the rouble sign: an anti-aliased disc with a
 dark outline, a lighter rim and a shaded face, and a crisp one-pixel rouble
-sign in the middle. The file holds exactly one image, as Part 1.2 of the
-specification asks: 16 x 16 pixels, 32 bits per pixel with alpha, one plane,
+sign in the middle. The file holds exactly one image, as the module's
+icon group needs: 16 x 16 pixels, 32 bits per pixel with alpha, one plane,
 then the 1-bit AND mask. That is a 40-byte BITMAPINFOHEADER, 1,024 bytes of
 colour and 64 bytes of mask, 1,128 bytes in all, after the 6-byte ICONDIR
 and its one 16-byte ICONDIRENTRY.
