@@ -1,6 +1,7 @@
 #include "billing/CardService.h"
 
 #include "billing/Endpoints.h"
+#include "billing/Amounts.h"
 #include "billing/Exchange.h"
 #include "billing/TariffDays.h"
 #include "module/FixedAddresses.h"
@@ -10,10 +11,6 @@
 namespace {
 
 const Text CardNamespace(billing::CardServiceNamespace);
-
-double AmountOf(const Text& reply, const char* key) {
-  return static_cast<double>(ParseFloatOrZero(GetTagValue(reply, key)));
-}
 
 void ReadCardInformation(TBillingInfo& info, const Text& reply) {
   info.Money = AmountOf(reply, info.RealmId == 1 ? "MONEY" : "ACCOUNT_MONEY");

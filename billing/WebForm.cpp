@@ -1,5 +1,6 @@
 #include "billing/WebForm.h"
 
+#include "billing/Amounts.h"
 #include "billing/Exchange.h"
 #include "billing/Md5Hex.h"
 #include "module/ModuleInstance.h"
@@ -7,10 +8,6 @@
 #include "text/StringHelpers.h"
 
 namespace {
-
-double AmountOf(const Text& reply, const char* key) {
-  return static_cast<double>(ParseFloatOrZero(GetTagValue(reply, key)));
-}
 
 int32_t NumberOf(const Text& reply, const char* key) {
   return ParseIntOrZero(GetTagValue(reply, key));

@@ -81,6 +81,7 @@ const ReplyCase ReplyCases[] = {
     {"codeNotANumber", "<code>ok</code>", true, "", 0, 0, 0},
     {"codeWithBlank", "<code>3 </code>", true, "", 0, 0, 0},
     {"decimalComma", "<code>0</code><money>1,5</money>", true, "", 0, 0, 0},
+    {"amountBeyondDouble", "<code>0</code><money>-1e400</money>", true, "", 0, 0, 0},
     {"notUtf8", "<code>0</code>\xC0<money>1</money>", false, InvalidAnswer(), 0, 0, 0},
     {"fourByteSequence", "<code>0</code>\xF0\x9F\x98\x80", false, InvalidAnswer(), 0, 0, 0},
 };

@@ -1,0 +1,21 @@
+// The text half of the fake platform: code pages 1251 and UTF-8, the
+// module's string table, the formatter and MD5. Helpers for the tests.
+#pragma once
+
+#include <string>
+
+namespace fake {
+
+// UTF-8 text (such as the macros of module/resources/texts.h) in code page
+// 1251, characters without a 1251 byte as "?".
+std::string Cp1251FromUtf8(const char* utf8);
+
+// Code-page 1251 bytes as UTF-8.
+std::string Utf8FromCp1251(const std::string& cp1251);
+
+// When set, wvsprintfA fills all 1024 bytes of its buffer with output that
+// long and writes no terminating zero, as a formatter at its limit may do.
+// Off by default and per thread; tests that set it turn it off again.
+void SetFormatterFillsWholeBuffer(bool fills);
+
+}  // namespace fake

@@ -1,0 +1,20 @@
+// printf-style formatting through the platform formatter.
+#include "text/StringHelpers.h"
+
+Text FormatText(const Text& format, std::initializer_list<FormatArg> arguments) {
+  const size_t kMaxArguments = 16;
+  platform::FormatSlot slots[kMaxArguments] = {};
+  size_t count = 0;
+  for (const FormatArg& argument : arguments) {
+    if (count == kMaxArguments) break;
+    slots[count++] = argument.slot;
+  }
+
+  char buffer[platform::FormatBufferSize];
+  buffer[0] = '\0';
+  platform::wvsprintfA(buffer, format.CStr(), slots);
+  // The formatter may fill the whole buffer; the result is never longer
+  // than 1023 characters.
+  buffer[platform::FormatBufferSize - 1] = '\0';
+  return Text(buffer);
+}
