@@ -9,30 +9,33 @@ namespace {
 
 HINTERNET H(InetHandle handle) { return static_cast<HINTERNET>(handle); }
 
-HINTERNET ParentOf(HINTERNET handle) {
-  HINTERNET parent = nullptr;
-  DWORD size = sizeof(parent);
-  if (!::InternetQueryOptionA(handle, INTERNET_OPTION_PARENT_HANDLE, &parent, &size))
-    return nullptr;
-  return parent;
-}
-
-void CopyTimeout(HINTERNET from, HINTERNET to, DWORD option) {
-  DWORD value = 0;
-  DWORD size = sizeof(value);
-  if (::InternetQueryOptionA(from, option, &value, &size) && value != 0)
-    ::InternetSetOptionA(to, option, &value, sizeof(value));
-}
-
 // Windows hands the session's receive and send time-outs down to every
-// request opened under it; Wine's WinINet does not, and a request to a
-// server that never answers then waits as long as the server holds the
-// socket. Setting them on the request itself bounds it everywhere.
-void InheritSessionTimeouts(HINTERNET connection, HINTERNET request) {
-  const HINTERNET session = ParentOf(connection);
-  if (!session) return;
-  CopyTimeout(session, request, INTERNET_OPTION_RECEIVE_TIMEOUT);
-  CopyTimeout(session, request, INTERNET_OPTION_SEND_TIMEOUT);
+// request opened under it; Wine's WinINet neither keeps them on the session
+// nor hands them down, and a request to a server that never answers then
+// waits as long as the server holds the socket. So this layer remembers the
+// time-outs set on the calling thread's session and sets them on each
+// request it opens. Each query runs on one thread with one session at a
+// time, so one record per thread is enough.
+struct SessionTimeouts {
+  HINTERNET session;
+  DWORD receive;
+  DWORD send;
+};
+thread_local SessionTimeouts t_SessionTimeouts = {nullptr, 0, 0};
+
+void RememberTimeout(HINTERNET session, DWORD option, DWORD value) {
+  SessionTimeouts& record = t_SessionTimeouts;
+  if (record.session != session) record = {session, 0, 0};
+  if (option == INTERNET_OPTION_RECEIVE_TIMEOUT) record.receive = value;
+  if (option == INTERNET_OPTION_SEND_TIMEOUT) record.send = value;
+}
+
+void ApplySessionTimeouts(HINTERNET request) {
+  const SessionTimeouts& record = t_SessionTimeouts;
+  if (!record.session) return;
+  DWORD receive = record.receive, send = record.send;
+  if (receive) ::InternetSetOptionA(request, INTERNET_OPTION_RECEIVE_TIMEOUT, &receive, sizeof receive);
+  if (send) ::InternetSetOptionA(request, INTERNET_OPTION_SEND_TIMEOUT, &send, sizeof send);
 }
 
 }  // namespace
@@ -45,6 +48,8 @@ InetHandle InternetOpenA(const char* agent, uint32_t accessType,
 
 bool InternetSetOptionA(InetHandle handle, uint32_t option, uint32_t value) {
   DWORD buffer = value;
+  if (option == INTERNET_OPTION_RECEIVE_TIMEOUT || option == INTERNET_OPTION_SEND_TIMEOUT)
+    RememberTimeout(H(handle), option, value);
   return ::InternetSetOptionA(H(handle), option, &buffer, sizeof(buffer)) != FALSE;
 }
 
@@ -64,7 +69,7 @@ InetHandle HttpOpenRequestA(InetHandle connection, const char* verb,
                                          referrer, acceptTypes, flags, context);
   if (request) {
     const DWORD error = ::GetLastError();  // the caller sees the open's code
-    InheritSessionTimeouts(H(connection), request);
+    ApplySessionTimeouts(request);
     ::SetLastError(error);
   }
   return request;
@@ -117,6 +122,7 @@ bool InternetReadFile(InetHandle request, void* buffer,
 }
 
 bool InternetCloseHandle(InetHandle handle) {
+  if (t_SessionTimeouts.session == H(handle)) t_SessionTimeouts = {nullptr, 0, 0};
   return ::InternetCloseHandle(H(handle)) != FALSE;
 }
 
