@@ -187,6 +187,7 @@ int Card(int argc, char** argv) {
   HINTERNET s = OpenSession();
   HINTERNET c = InternetConnectA(s, kCards, 9001, nullptr, nullptr, INTERNET_SERVICE_HTTP, 0, 0);
   HINTERNET r = HttpOpenRequestA(c, "POST", "/service.asmx", "HTTP/1.0", nullptr, nullptr, flags, 0);
+  RequestTimeouts(r);
   std::string reply;
   DWORD st = Exchange(r, kCards, kSoap, Envelope("GetRealmIdByCard", kCardNs, {{"CardName", card}}),
                       true, &reply);
@@ -221,6 +222,7 @@ int Card(int argc, char** argv) {
   }
   c = InternetConnectA(s, kCards, 9001, nullptr, nullptr, INTERNET_SERVICE_HTTP, 0, 0);
   r = HttpOpenRequestA(c, "POST", "/service.asmx", "HTTP/1.0", nullptr, nullptr, flags, 0);
+  RequestTimeouts(r);
   DWORD t0 = GetTickCount();
   st = Exchange(r, kCards, kSoap, Envelope("Logoff", kCardNs, {{"sessionID", sid}, {"userIP", ip}}),
                 true, &reply, false);
