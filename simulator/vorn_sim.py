@@ -172,6 +172,8 @@ class Accounts:
         self.web = {}
         for acc in self.web_list:
             key = acc["login"].encode("cp1251")
+            if len(key) == 10:
+                raise ValueError("web login %r has 10 characters, which makes it a card" % acc["login"])
             if key in self.web:
                 raise ValueError("duplicate web login %r" % acc["login"])
             acc["_digest"] = md5_hex(acc.get("password", "").encode("cp1251"))

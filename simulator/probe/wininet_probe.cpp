@@ -1,5 +1,5 @@
 // A small WinINet client for checking Wine against the simulator, made the
-// way the module uses WinINet (Part 3.1 of the spec): a session with three
+// way the module uses WinINet: a session with three
 // 10-second time-outs, POST with HTTP/1.0, flags 0x84400000 (| SECURE).
 //
 // Build:  i686-w64-mingw32-g++ -O2 -static -o probe.exe wininet_probe.cpp -lwininet

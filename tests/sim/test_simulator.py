@@ -311,7 +311,7 @@ class SimulatorTest(unittest.TestCase):
         self.assertEqual(msgs["bad_form"]["code"], c.post(WEB_PATH, bad, FORM_CTYPE).tag("code"))
         # non-zero code with and without msg
         self.assertEqual("5", web_post("code_msg", "x").tag("code"))
-        self.assertIsNone(web_post("code_nomsg", "x").tag("msg"))
+        self.assertIsNone(web_post("nomsg", "x").tag("msg"))
         self.assertEqual(65536, len(web_post("msg64k", "x").tag("msg")))
         c.close()
 
@@ -330,12 +330,12 @@ class SimulatorTest(unittest.TestCase):
         self.assertEqual("1048.576", r.tag("money"))
         self.assertGreater(r.body.find(b"<code>"), (1 << 20) - 400)
 
-        r = web_post("utf8_4byte", "x")
+        r = web_post("utf8_4", "x")
         self.assertIn("\U0001F600".encode("utf-8"), r.body)
         r = web_post("utf8_cut2", "x")
         self.assertTrue(r.body.endswith(b"\xd0"))
         self.assertIn(b"bad\xd0Autf8", web_post("bad_utf8", "x").body)
-        r = web_post("code_noend", "any")
+        r = web_post("code_open", "any")
         self.assertIn(b"<code>", r.body)
         self.assertNotIn(b"</code>", r.body)
         self.assertNotIn(b"<code>", web_post("no_code", "any").body)
@@ -361,7 +361,7 @@ class SimulatorTest(unittest.TestCase):
             c.sock.recv(1)
         c.close()
         c = Conn(WEB_HOST, WEB_PORT)
-        c.send(WEB_PATH, web_body("close_body", "any"), FORM_CTYPE)
+        c.send(WEB_PATH, web_body("close_mid", "any"), FORM_CTYPE)
         self.assertTrue(c.closed_by_server(2))
         head, body = c.buf.split(b"\r\n\r\n", 1)
         length = int(head.split(b"Content-Length: ")[1].split(b"\r\n")[0])
