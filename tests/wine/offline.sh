@@ -1,6 +1,8 @@
 #!/bin/sh
-# Runs a command in a private network namespace (and mount namespace) in
-# which only loopback is up, so nothing it does can reach another machine.
-# Needs root, as unshare -n does.
+# Runs a command in a private network and mount namespace with only
+# loopback up and no provider host resolvable, with a wineserver and a Wine
+# prefix of its own (wineserver makes sockets on behalf of its programs, so
+# one started outside must not serve them).
 set -eu
-exec unshare -m -n sh -c 'ip link set lo up && exec "$@"' sh "$@"
+root=$(cd "$(dirname "$0")/../.." && pwd)
+VORN_NETNS_OFFLINE=1 exec "$root/scripts/netns-run" "$@"
