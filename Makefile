@@ -29,3 +29,21 @@ demo: windows
 
 clean:
 	rm -rf $(BUILD)
+
+# Fuzzing of the portable core: the libFuzzer targets of fuzz/, built with
+# clang under ASan and UBSan in build/fuzz, each run for FUZZ_SECONDS on its
+# corpus (fuzz/run.sh).
+FUZZ_SECONDS ?= 600
+.PHONY: fuzz
+fuzz:
+	@VORN_WITH_CLANG=1 sh scripts/install-deps.sh
+	CC=clang CXX=clang++ cmake -S . -B $(BUILD)/fuzz -DVORN_FUZZ=ON >/dev/null
+	cmake --build $(BUILD)/fuzz -j $(JOBS) --target fuzzers
+	sh fuzz/run.sh $(BUILD)/fuzz $(FUZZ_SECONDS)
+
+# The benchmark: vorn.dll under Wine against the simulator, with a delay
+# before every reply (BENCH_DELAY_MS, 20 ms); prints its table and writes
+# docs/performance.md (bench/run.sh). Not part of `make test`.
+.PHONY: bench
+bench: windows
+	sh bench/run.sh

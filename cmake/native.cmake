@@ -33,3 +33,5 @@ vorn_unit_tests(tsan "-fsanitize=thread")
 if(EXISTS ${CMAKE_SOURCE_DIR}/tests/CMakeLists.txt)
   add_subdirectory(tests)
 endif()
+
+add_subdirectory(fuzz)

@@ -22,9 +22,12 @@ have curl || need="$need curl"
 [ -f /usr/include/gtest/gtest.h ] || need="$need libgtest-dev"
 [ -f /usr/include/openssl/md5.h ] || need="$need libssl-dev"
 pkg_installed locales || need="$need locales"
+# The fuzz targets' input splitter and libFuzzer itself; the replay of the
+# corpora in make test needs the header.
+ls /usr/lib/llvm-*/lib/clang/*/include/fuzzer/FuzzedDataProvider.h >/dev/null 2>&1 ||
+  need="$need libclang-rt-14-dev"
 if [ "${VORN_WITH_CLANG:-0}" = 1 ]; then
   have clang++ || need="$need clang"
-  ls /usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a >/dev/null 2>&1 || need="$need libclang-rt-14-dev"
 fi
 
 if [ -n "$need" ]; then

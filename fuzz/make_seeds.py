@@ -1,0 +1,317 @@
+#!/usr/bin/env python3
+"""Writes the seed inputs of the fuzz targets into fuzz/corpus/<target>/.
+
+The replies are those of the provider simulator (simulator/vorn_sim.py with
+simulator/accounts.json), built with its own reply functions at a fixed
+local time, so that the seeds come out the same on every run. Each seed of
+a query target is encoded in the FuzzedDataProvider layout that the target
+reads (see fuzz/ScriptedResponse.h): integers are taken from the end of the
+input, strings and the remaining bytes from the front.
+
+Only the files named seed-* are written or removed; other files in the
+corpus directories (kept inputs found by fuzzing) stay.
+"""
+
+import datetime
+import os
+import sys
+
+sys.dont_write_bytecode = True  # leave no cache in simulator/
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.dirname(HERE)
+sys.path.insert(0, os.path.join(ROOT, "simulator"))
+
+import vorn_sim as sim  # noqa: E402
+
+# The local time of the fake platform (fake::ScriptData::now), so that the
+# day counts of realm 2 come out as the simulator means them.
+NOW = datetime.datetime(2024, 3, 15, 12, 0, 0)
+SESSION = "4F2A9C0D6B1E47A8B3C5D7E9F0A1B2C3"
+
+# Response control flags (fuzz/ScriptedResponse.h).
+SEND_FAILS, STATUS_QUERY_FAILS, AVAILABLE_FAILS, OWN_STATUS, READ_FAILS = 1, 2, 4, 8, 16
+# Open-failure byte: bit 0 the session, bits 1-2 the connection number + 1,
+# bits 3-4 the request number + 1.
+FAIL_SESSION = 1
+
+
+def fail_connect(n):
+    return (n + 1) << 1
+
+
+def fail_request(n):
+    return (n + 1) << 3
+
+
+class Input:
+    """A fuzz input as FuzzedDataProvider reads it."""
+
+    def __init__(self):
+        self.front = b""
+        self.tail = []  # integer chunks in the order they are consumed
+
+    def u8(self, value):
+        self.tail.append(bytes([value & 0xFF]))
+
+    def u16(self, value):
+        # The high byte is consumed first, from the very end.
+        self.tail.append(bytes([value & 0xFF, (value >> 8) & 0xFF]))
+
+    def string(self, data):
+        # ConsumeRandomLengthString: a backslash is doubled; a backslash
+        # followed by any other byte ends the string.
+        self.front += data.replace(b"\\", b"\\\\") + b"\\|"
+
+    def remaining(self, data):
+        self.front += data
+
+    def encode(self):
+        return self.front + b"".join(reversed(self.tail))
+
+
+class Answer:
+    """One scripted response: its controls and its body."""
+
+    def __init__(self, body=b"", status=200, flags=0, first_available=0, failing_read=0):
+        self.body, self.status, self.flags = body, status, flags
+        self.first_available, self.failing_read = first_available, failing_read
+        if status != 200:
+            self.flags |= OWN_STATUS
+
+    def controls(self, seed):
+        seed.u8(self.flags)
+        seed.u16(self.status)
+        seed.u8(self.first_available)
+        seed.u8(self.failing_read)
+
+
+def from_reply(reply, **controls):
+    return Answer(reply.body, reply.status, **controls)
+
+
+def query_seed(answers, opens=0, tariff_capacity=0, error_capacity=0, body_as_rest=False):
+    seed = Input()
+    seed.u8(opens)
+    seed.u8(tariff_capacity)
+    seed.u8(error_capacity)
+    for answer in answers:
+        answer.controls(seed)
+    for answer in answers:
+        if body_as_rest:
+            seed.remaining(answer.body)
+        else:
+            seed.string(answer.body)
+    return seed.encode()
+
+
+# ---------------------------------------------------------------- replies
+
+ACCOUNTS = sim.Accounts(os.path.join(ROOT, "simulator", "accounts.json"))
+# Web accounts whose replies make seeds; the 64 KiB and 1 MiB ones would
+# make every input that long.
+WEB_SEEDS = ["1234567", "\u0430\u0431\u043e\u043d\u0435\u043d\u0442", "nodays", "comma",
+             "order", "code_msg", "nomsg", "code_negative", "emptycode", "code_open",
+             "no_code", "code_caps", "utf8_4", "utf8_cut2", "bad_utf8", "cp1251_body"]
+
+
+def web_account(login):
+    return ACCOUNTS.web[login.encode("cp1251")]
+
+
+def web_reply_body(acc):
+    """What the web form answers to the account's right password."""
+    if "body" in acc:
+        return sim.expand(acc["body"], NOW)
+    return sim.web_document(acc.get("reply", {}), NOW) + sim.expand(acc.get("suffix"), NOW)
+
+
+def web_message_body(name):
+    return sim.web_document(ACCOUNTS.message(name), NOW)
+
+
+def realm_reply(acc):
+    if acc.get("fault") == "no_realm":
+        return sim.soap_ok("GetRealmIdByCard", sim.CARD_NS, "")
+    return sim.soap_ok("GetRealmIdByCard", sim.CARD_NS,
+                       "<GetRealmIdByCardResult>%d</GetRealmIdByCardResult>" % acc["realm"])
+
+
+def sign_in_reply(acc):
+    if acc.get("fault") == "signin_fail":
+        return sim.soap_fault(ACCOUNTS.message("signin_unavailable"))
+    inner = "<LoginByRealmID2Result>true</LoginByRealmID2Result>"
+    if acc.get("fault") != "no_session":
+        inner += "<sessionID>%s</sessionID>" % SESSION
+    inner += "<userIP>%s</userIP>" % sim.xml_escape(acc.get("user_ip", "10.20.30.40"))
+    return sim.soap_ok("LoginByRealmID2", sim.CARD_NS, inner)
+
+
+def card_info_reply(acc):
+    if acc.get("fault") == "no_session":
+        return sim.soap_fault(ACCOUNTS.message("no_session"))
+    return sim.soap_ok("GetCardInfo", sim.CARD_NS, "<GetCardInfoResult>%s</GetCardInfoResult>"
+                       % sim.elements_xml(acc.get("info", {}), NOW))
+
+
+def phone_reply(acc):
+    if acc.get("fault") == "phone_fail":
+        return sim.soap_fault(ACCOUNTS.message("services_unavailable"))
+    if "phone" not in acc:
+        return sim.soap_fault(ACCOUNTS.message("no_services"))
+    return sim.soap_ok("GetPhoneActiveServices", sim.PHONE_NS,
+                       "<GetPhoneActiveServicesResult><PhoneService>%s</PhoneService>"
+                       "</GetPhoneActiveServicesResult>" % sim.elements_xml(acc["phone"], NOW))
+
+
+def logoff_reply():
+    return sim.soap_ok("Logoff", sim.CARD_NS, "<LogoffResult>true</LogoffResult>")
+
+
+def card_dialogue(acc):
+    """The five answers of the account's dialogue, in the order they are
+    used: the phone services only for realm 3, the sign-off last."""
+    answers = [realm_reply(acc), sign_in_reply(acc), card_info_reply(acc)]
+    if acc["realm"] == 3:
+        answers.append(phone_reply(acc))
+    answers.append(logoff_reply())
+    while len(answers) < 5:
+        answers.append(logoff_reply())
+    return [from_reply(r) for r in answers]
+
+
+# ---------------------------------------------------------------- seeds
+
+def response_text_seeds():
+    seeds = {}
+    for i, login in enumerate(WEB_SEEDS):
+        seeds["web-%02d" % i] = web_reply_body(web_account(login))
+    seeds["web-wrong-password"] = web_message_body("wrong_password")
+    realm3 = ACCOUNTS.cards["5550000003"]
+    for name, reply in [("realm", realm_reply(realm3)), ("sign-in", sign_in_reply(realm3)),
+                        ("phone", phone_reply(realm3)), ("logoff", logoff_reply()),
+                        ("no-realm", realm_reply(ACCOUNTS.cards["5559000005"])),
+                        ("fault", sign_in_reply(ACCOUNTS.cards["5559000001"]))]:
+        seeds["card-" + name] = reply.body
+    for card in ["5550000001", "5550000002", "5550000003", "5552000004"]:
+        seeds["card-info-" + card] = card_info_reply(ACCOUNTS.cards[card]).body
+    seeds["number-forms"] = (b"<code>$7FFFFFFF</code><money>-1.5e-3</money>"
+                             b"<tarif_days>0x1F</tarif_days><overdraft>.5</overdraft>"
+                             b"<minutes>1e4932</minutes><active>-2147483648</active>")
+    # More digits than the 80-bit format holds: the last ones only scale.
+    seeds["number-long"] = b"<money>" + b"9" * 4940 + b"e-30</money><code>" + b"0" * 40 + b"7</code>"
+    return seeds
+
+
+def webform_seeds():
+    seeds = {}
+    for i, login in enumerate(WEB_SEEDS):
+        seeds["reply-%02d" % i] = query_seed([Answer(web_reply_body(web_account(login)))],
+                                             body_as_rest=True)
+    worked = web_reply_body(web_account("1234567"))
+    refused = web_reply_body(web_account("code_msg"))
+    variants = {
+        "pieces": dict(answers=[Answer(worked, first_available=7)]),
+        "read-fails": dict(answers=[Answer(worked, flags=READ_FAILS, first_available=16,
+                                           failing_read=1)]),
+        "status404": dict(answers=[Answer(b"<html><body>404 Not Found</body></html>", 404)]),
+        "send-fails": dict(answers=[Answer(worked, flags=SEND_FAILS)]),
+        "status-query-fails": dict(answers=[Answer(worked, flags=STATUS_QUERY_FAILS)]),
+        "nothing-available": dict(answers=[Answer(worked, flags=AVAILABLE_FAILS)]),
+        "empty200": dict(answers=[Answer(b"")]),
+        "no-session": dict(answers=[Answer(worked)], opens=FAIL_SESSION),
+        "no-connection": dict(answers=[Answer(worked)], opens=fail_connect(0)),
+        "no-request": dict(answers=[Answer(worked)], opens=fail_request(0)),
+        "small-tariff-buffer": dict(answers=[Answer(worked)], tariff_capacity=5),
+        "small-error-buffer": dict(answers=[Answer(refused)], error_capacity=9),
+        "one-byte-buffers": dict(answers=[Answer(refused)], tariff_capacity=1, error_capacity=1),
+    }
+    for name, args in variants.items():
+        seeds["case-" + name] = query_seed(body_as_rest=True, **args)
+    return seeds
+
+
+def card_seeds():
+    seeds = {}
+    for card in ["5550000000", "5550000001", "5550000002", "5550000003", "5552000001",
+                 "5552000002", "5552000005", "5552000006", "a&b<c>d ef", "5559000001",
+                 "5559000003", "5559000004", "5559000005", "5559000006"]:
+        acc = ACCOUNTS.cards[card]
+        name = "".join(c if c.isalnum() else "_" for c in card)
+        seeds["dialogue-" + name] = query_seed(card_dialogue(acc))
+    realm3 = card_dialogue(ACCOUNTS.cards["5550000003"])
+    realm2 = card_dialogue(ACCOUNTS.cards["5550000002"])
+
+    def changed(answers, index, **controls):
+        out = list(answers)
+        old = out[index]
+        out[index] = Answer(old.body, controls.pop("status", old.status), **controls)
+        return out
+
+    variants = {
+        "sign-in-send-fails": dict(answers=changed(realm2, 1, flags=SEND_FAILS)),
+        "card-info-status500": dict(answers=changed(realm2, 2, status=500)),
+        "realm-empty-body": dict(answers=[Answer(b"")] + realm2[1:]),
+        "phone-send-fails": dict(answers=changed(realm3, 3, flags=SEND_FAILS)),
+        "sign-off-send-fails": dict(answers=changed(realm2, 3, flags=SEND_FAILS)),
+        "realm3-sign-off-fails": dict(answers=changed(realm3, 4, flags=SEND_FAILS)),
+        "phone-connection-fails": dict(answers=realm3, opens=fail_connect(1)),
+        "sign-off-request-fails": dict(answers=realm2, opens=fail_request(1)),
+        "pieces": dict(answers=[Answer(a.body, first_available=5) for a in realm3]),
+        "small-buffers": dict(answers=realm2, tariff_capacity=3, error_capacity=4),
+    }
+    for name, args in variants.items():
+        seeds["case-" + name] = query_seed(**args)
+    return seeds
+
+
+def soap_seeds():
+    def seed(operation, values):
+        s = Input()
+        s.u8(operation)
+        for value in values:
+            s.string(value)
+        return s.encode()
+
+    cyrillic = "\u043f\u0430\u0440\u043e\u043b\u044c".encode("cp1251")
+    session = SESSION.encode()
+    return {
+        "realm": seed(0, [b"5550000002"]),
+        "sign-in": seed(1, [b"2", b"5550000002", b"demo", b"127.0.0.1"]),
+        "sign-in-escaped": seed(1, [b"1", b"a&b<c>d ef", b"p&ss<w>rd", b"127.0.0.1"]),
+        "sign-in-cyrillic": seed(1, [b"1", b"5553000001", cyrillic, b"127.0.0.1"]),
+        "sign-in-signs": seed(1, [b"0", b"\"quoted\" 'x'", b"]]>\t \xB9\x97\x98", b""]),
+        "card-info": seed(2, [session, b"10.20.30.40"]),
+        "phone": seed(3, [session, b"10.20.30.43", b"2"]),
+        "logoff": seed(4, [session, b"10.20.30.40"]),
+        "markers": seed(1, [b"%key%", b"%args%", b"%func%", b"%arg%"]),
+        "line-ends": seed(2, [b"a\r\nb\rc\nd", b"  spaced  "]),
+    }
+
+
+TARGETS = {
+    "response_text": response_text_seeds,
+    "webform_query": webform_seeds,
+    "card_query": card_seeds,
+    "soap_request": soap_seeds,
+}
+
+
+def write(target, seeds):
+    directory = os.path.join(HERE, "corpus", target)
+    os.makedirs(directory, exist_ok=True)
+    for name in os.listdir(directory):
+        if name.startswith("seed-"):
+            os.remove(os.path.join(directory, name))
+    for name, data in sorted(seeds.items()):
+        with open(os.path.join(directory, "seed-" + name), "wb") as f:
+            f.write(data)
+    print("%s: %d seeds" % (target, len(seeds)))
+
+
+def main():
+    for target, make in TARGETS.items():
+        write(target, make())
+
+
+if __name__ == "__main__":
+    main()
