@@ -39,6 +39,9 @@ set_source_files_properties(${CMAKE_SOURCE_DIR}/module/resources/vorn.rc
 if(EXISTS ${CMAKE_SOURCE_DIR}/host/CMakeLists.txt)
   add_subdirectory(host)
 endif()
+if(EXISTS ${CMAKE_SOURCE_DIR}/bench/CMakeLists.txt)
+  add_subdirectory(bench)
+endif()
 
 # GoogleTest built from Debian's sources for the Windows-side tests.
 if(EXISTS /usr/src/googletest/CMakeLists.txt)

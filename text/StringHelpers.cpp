@@ -77,9 +77,16 @@ Text ExtractBetween(const Text& text, const Text& open, const Text& close) {
   return Text();
 }
 
+// The start tag is "<%key%>" and the end tag "</%key%>" with the key in
+// place of the marker. Each template holds the marker once and nothing is
+// replaced inside an inserted key, so the tags are built by joining the
+// pieces, which spares the allocations of two replacements per element.
 Text GetTagValue(const Text& text, const Text& key) {
-  static const char kKeyMarker[] = "%key%";
-  Text open = ReplaceAll("<%key%>", kKeyMarker, key);
-  Text close = ReplaceAll("</%key%>", kKeyMarker, key);
+  Text open("<", 1);
+  open.Append(key);
+  open.Append('>');
+  Text close("</", 2);
+  close.Append(key);
+  close.Append('>');
   return ExtractBetween(text, open, close);
 }
