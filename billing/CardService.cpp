@@ -10,8 +10,6 @@
 
 namespace {
 
-const Text CardNamespace(billing::CardServiceNamespace);
-
 void ReadCardInformation(TBillingInfo& info, const Text& reply) {
   info.Money = AmountOf(reply, info.RealmId == 1 ? "MONEY" : "ACCOUNT_MONEY");
   info.Overdraft = AmountOf(reply, "ACCOUNT_OVERDRAFT");
@@ -29,7 +27,7 @@ void LookUpActiveServices(TBillingInfo& info, platform::InetHandle session) {
   InetHandleScope connection(OpenConnection(session, row.Host, row.Port));
   if (!Step(info, connection.Get())) return;
   InetHandleScope request(
-      OpenRequest(connection.Get(), Endpoints[1].ObjectPath, Endpoints[1].ExtraFlags));
+      OpenRequest(connection.Get(), row.ObjectPath, row.ExtraFlags));
   if (!Step(info, request.Get())) return;
   const Text body = BuildSoapRequest(
       "GetPhoneActiveServices", billing::PhoneServicesNamespace,
@@ -50,7 +48,7 @@ void SignOff(TBillingInfo& info, platform::InetHandle session) {
   if (!connection.Get()) return;
   InetHandleScope request(OpenRequest(connection.Get(), row.ObjectPath, row.ExtraFlags));
   if (!request.Get()) return;
-  const Text body = BuildSoapRequest("Logoff", CardNamespace,
+  const Text body = BuildSoapRequest("Logoff", billing::CardServiceNamespace,
                                      {"sessionID", "userIP"},
                                      {info.SessionId, info.UserIp});
   AddRequestHeaders(request.Get(), row.Host, body, SoapContentType, HeaderModeAdd);
@@ -63,7 +61,7 @@ void QueryCardService(TBillingInfo& info, const char* login,
                       const char* password, platform::InetHandle request,
                       const Text& host) {
   Text reply;
-  const Text realmLookup = BuildSoapRequest("GetRealmIdByCard", CardNamespace,
+  const Text realmLookup = BuildSoapRequest("GetRealmIdByCard", billing::CardServiceNamespace,
                                             {"CardName"}, {login});
   if (!RunExchange(info, request, host, realmLookup, SoapContentType,
                    HeaderModeAdd, reply))
@@ -71,7 +69,7 @@ void QueryCardService(TBillingInfo& info, const char* login,
   info.RealmId = ParseIntOrZero(GetTagValue(reply, "GetRealmIdByCardResult"));
 
   const Text signIn = BuildSoapRequest(
-      "LoginByRealmID2", CardNamespace,
+      "LoginByRealmID2", billing::CardServiceNamespace,
       {"realmID", "login", "password", "userIP"},
       {IntToText(info.RealmId), login, password, "127.0.0.1"});
   if (!RunExchange(info, request, host, signIn, SoapContentType,
@@ -81,7 +79,7 @@ void QueryCardService(TBillingInfo& info, const char* login,
   info.UserIp = GetTagValue(reply, "userIP");
 
   const Text cardInformation = BuildSoapRequest(
-      "GetCardInfo", CardNamespace, {"sessionID", "userIP"},
+      "GetCardInfo", billing::CardServiceNamespace, {"sessionID", "userIP"},
       {info.SessionId, info.UserIp});
   if (!RunExchange(info, request, host, cardInformation, SoapContentType,
                    HeaderModeReplace, reply))

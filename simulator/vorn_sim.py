@@ -767,8 +767,9 @@ class Simulator:
         handler = getattr(self, "op_" + name)
         return handler(args, entry, now, msgs)
 
-    def _session(self, args, entry, msgs):
-        """The open session named by sessionID and userIP, or a fault reply."""
+    def _session(self, args, entry, msgs, counter):
+        """The card account of the open session named by sessionID and userIP,
+        counting the call in the session's `counter`; or a fault reply."""
         sid, ip = args.get("sessionID", ""), args.get("userIP", "")
         entry["session"] = sid
         with self.stats.lock:
@@ -777,7 +778,9 @@ class Simulator:
                 return None, soap_fault(msgs.message("no_session"), note="no session")
             if s["userIP"] != ip:
                 return None, soap_fault(msgs.message("userip_mismatch"), note="userIP mismatch")
-        return s, None
+            s[counter] += 1
+        entry["account"] = s["card"]
+        return self.accounts.cards[s["card"]], None
 
     def op_GetRealmIdByCard(self, args, entry, now, msgs):
         card = args.get("CardName", "")
@@ -827,24 +830,16 @@ class Simulator:
         return soap_ok("LoginByRealmID2", CARD_NS, inner)
 
     def op_GetCardInfo(self, args, entry, now, msgs):
-        s, fault = self._session(args, entry, msgs)
+        acc, fault = self._session(args, entry, msgs, "card_info")
         if fault:
             return fault
-        acc = self.accounts.cards[s["card"]]
-        entry["account"] = s["card"]
-        with self.stats.lock:
-            s["card_info"] += 1
         return soap_ok("GetCardInfo", CARD_NS, "<GetCardInfoResult>%s</GetCardInfoResult>"
                        % elements_xml(acc.get("info", {}), now))
 
     def op_GetPhoneActiveServices(self, args, entry, now, msgs):
-        s, fault = self._session(args, entry, msgs)
+        acc, fault = self._session(args, entry, msgs, "phone_services")
         if fault:
             return fault
-        acc = self.accounts.cards[s["card"]]
-        entry["account"] = s["card"]
-        with self.stats.lock:
-            s["phone_services"] += 1
         try:
             int(args.get("startLevel", "").strip())
         except ValueError:

@@ -17,12 +17,6 @@ void PrintTo(const CostCase& c, std::ostream* os) { *os << c.login; }
 
 class ConnectionCount : public SimulatorTest, public ::testing::WithParamInterface<CostCase> {};
 
-long long Total(long long sim::PortCounts::*field) {
-  long long total = 0;
-  for (int port : {80, 9001, 9002}) total += sim::Counts(port).*field;
-  return total;
-}
-
 TEST_P(ConnectionCount, IsTheLeastTheProtocolAllows) {
   const CostCase& c = GetParam();
   // Twice: the first check in the process, and one that may find sockets
@@ -30,9 +24,10 @@ TEST_P(ConnectionCount, IsTheLeastTheProtocolAllows) {
   for (int round = 0; round < 2; ++round) {
     ASSERT_TRUE(sim::Reset());
     ExpectSuccessOnly(Check(c.login, c.password));
-    EXPECT_LE(Total(&sim::PortCounts::connections), c.maxConnections) << "round " << round;
-    EXPECT_LE(Total(&sim::PortCounts::handshakes), c.maxConnections) << "round " << round;
-    EXPECT_EQ(Total(&sim::PortCounts::requests), c.requests) << "round " << round;
+    const sim::PortCounts total = sim::TotalCounts({80, 9001, 9002});
+    EXPECT_LE(total.connections, c.maxConnections) << "round " << round;
+    EXPECT_LE(total.handshakes, c.maxConnections) << "round " << round;
+    EXPECT_EQ(total.requests, c.requests) << "round " << round;
   }
   const Json requests = sim::Requests();
   if (c.requests >= 3 && requests.Size() >= 3) {

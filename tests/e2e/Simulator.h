@@ -2,6 +2,7 @@
 // its counters, its request log and the accounts it serves.
 #pragma once
 
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,8 @@ struct PortCounts {
   long long connections = 0, handshakes = 0, requests = 0;
 };
 PortCounts Counts(int port);
+// The counts of several ports added up, from one reading of the counters.
+PortCounts TotalCounts(std::initializer_list<int> ports);
 
 // The request log since the last reset.
 Json Requests();

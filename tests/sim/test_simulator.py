@@ -3,7 +3,7 @@
 Run inside the namespace harness, which starts the simulator:
     scripts/netns-run python3 -m unittest discover -s tests/sim -v
 
-The requests are made the way the module makes them (Part 3.1 of the spec):
+The requests are made the way the module makes them:
 HTTP/1.0 POSTs with Host, Content-Type, Content-Length and
 "Connection: Keep-Alive", over TLS for the card services.
 """
@@ -73,7 +73,7 @@ def web_body(login, password):
 
 
 def soap_body(operation, ns, args):
-    """The module's envelope (Part 2.2), values XML-escaped like our module."""
+    """The module's SOAP envelope, values XML-escaped as the module does."""
     lines = "\r\n      ".join("<%s>%s</%s>" % (k, escape(v), k) for k, v in args)
     text = ('<?xml version="1.0" encoding="UTF-8"?>\r\n'
             '<soap12:Envelope xmlns:xsi="http://www.w3.org/2001/XMLSchema-instance"'
@@ -255,7 +255,7 @@ class SimulatorTest(unittest.TestCase):
         accounts = control("GET", "/accounts")
         c = Conn(WEB_HOST, WEB_PORT)
         body = web_body("1234567", "secret")
-        self.assertEqual(57, len(body))          # the worked example of Part 4.2
+        self.assertEqual(57, len(body))          # the web form's 57-byte example body
         r = c.post(WEB_PATH, body, FORM_CTYPE)
         c.close()
         self.assertEqual(200, r.status)
