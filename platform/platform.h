@@ -25,12 +25,16 @@ constexpr uint32_t INTERNET_SERVICE_HTTP = 3;
 constexpr uint32_t INTERNET_OPTION_CONNECT_TIMEOUT = 2;
 constexpr uint32_t INTERNET_OPTION_CONTROL_SEND_TIMEOUT = 5;
 constexpr uint32_t INTERNET_OPTION_CONTROL_RECEIVE_TIMEOUT = 6;
+// The same option numbers, set on a request handle.
+constexpr uint32_t INTERNET_OPTION_SEND_TIMEOUT = 5;
+constexpr uint32_t INTERNET_OPTION_RECEIVE_TIMEOUT = 6;
 constexpr uint32_t INTERNET_FLAG_RELOAD = 0x80000000u;
 constexpr uint32_t INTERNET_FLAG_NO_CACHE_WRITE = 0x04000000u;
 constexpr uint32_t INTERNET_FLAG_KEEP_CONNECTION = 0x00400000u;
 constexpr uint32_t INTERNET_FLAG_SECURE = 0x00800000u;
 constexpr uint32_t HTTP_ADDREQ_FLAG_ADD = 0x20000000u;
 constexpr uint32_t HTTP_ADDREQ_FLAG_REPLACE = 0x80000000u;
+constexpr uint32_t HTTP_QUERY_CONTENT_LENGTH = 5;
 constexpr uint32_t HTTP_QUERY_STATUS_CODE = 19;
 constexpr uint32_t HTTP_QUERY_FLAG_NUMBER = 0x20000000u;
 constexpr uint32_t FILE_BEGIN = 0;
@@ -39,6 +43,19 @@ constexpr uint32_t CP_UTF8 = 65001;
 constexpr uint32_t IMAGE_ICON = 1;
 constexpr uint32_t LR_DEFAULTCOLOR = 0;
 constexpr int SW_SHOWMAXIMIZED = 3;
+
+// ---- Last-error codes that the core sets and the backends give -----------
+constexpr uint32_t ERROR_NOT_ENOUGH_MEMORY = 8;
+constexpr uint32_t ERROR_INTERNET_TIMEOUT = 12002;
+constexpr uint32_t ERROR_INTERNET_NAME_NOT_RESOLVED = 12007;
+constexpr uint32_t ERROR_INTERNET_CANNOT_CONNECT = 12029;
+constexpr uint32_t ERROR_INTERNET_CONNECTION_ABORTED = 12030;
+constexpr uint32_t ERROR_INTERNET_CONNECTION_RESET = 12031;
+constexpr uint32_t ERROR_INTERNET_SEC_CERT_DATE_INVALID = 12037;
+constexpr uint32_t ERROR_INTERNET_SEC_CERT_CN_INVALID = 12038;
+constexpr uint32_t ERROR_INTERNET_INVALID_CA = 12045;
+constexpr uint32_t ERROR_INTERNET_SEC_CERT_REV_FAILED = 12057;
+constexpr uint32_t ERROR_HTTP_INVALID_SERVER_RESPONSE = 12152;
 
 // ---- Internet client (WinINet), all synchronous ---------------------------
 InetHandle InternetOpenA(const char* agent, uint32_t accessType,
@@ -73,8 +90,12 @@ bool InternetReadFile(InetHandle request, void* buffer,
 bool InternetCloseHandle(InetHandle handle);
 
 // ---- Kernel ---------------------------------------------------------------
-// The calling thread's last-error code.
+// The calling thread's last-error code, and setting it.
 uint32_t GetLastError();
+void SetLastError(uint32_t code);
+// Milliseconds since some fixed moment, wrapping at 2^32: differences of
+// two readings measure elapsed time.
+uint32_t GetTickCount();
 // Code-page conversions; 16-bit characters are UTF-16 code units.
 int MultiByteToWideChar(uint32_t codePage, uint32_t flags, const char* text,
                         int textLength, char16_t* wide, int wideCapacity);

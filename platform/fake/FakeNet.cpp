@@ -333,6 +333,13 @@ uint32_t GetLastError() {
   return g_state.lastError;
 }
 
+void SetLastError(uint32_t code) {
+  fake::Log("SetLastError(" + std::to_string(code) + ")");
+  g_state.lastError = code;
+}
+
+uint32_t GetTickCount() { return g_state.script.tickCount; }
+
 MenuHandle LoadMenuA(ModuleInstance, uint32_t id) {
   void* menu = g_state.script.menuFails ? nullptr : fake::NewHandle("menu");
   fake::Log("LoadMenuA(" + std::to_string(id) + ") -> " + fake::NameOf(menu));

@@ -44,6 +44,7 @@ struct ScriptData {
   // The code that a successful call leaves for GetLastError.
   uint32_t successError = 0;
   platform::SystemTime now{2024, 3, 5, 15, 12, 0, 0, 0};
+  uint32_t tickCount = 0;         // what GetTickCount reads
   bool menuFails = false;
   bool iconFails = false;
 };

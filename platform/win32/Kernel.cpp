@@ -1,4 +1,4 @@
-// Last-error codes and code-page conversions on kernel32.
+// Last-error codes, the tick count and code-page conversions on kernel32.
 #include "platform/platform.h"
 
 #include <windows.h>
@@ -6,6 +6,10 @@
 namespace platform {
 
 uint32_t GetLastError() { return ::GetLastError(); }
+
+void SetLastError(uint32_t code) { ::SetLastError(code); }
+
+uint32_t GetTickCount() { return ::GetTickCount(); }
 
 int MultiByteToWideChar(uint32_t codePage, uint32_t flags, const char* text,
                         int textLength, char16_t* wide, int wideCapacity) {
