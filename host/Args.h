@@ -1,4 +1,4 @@
-// The command line of vorn-host: global options, a command and its operands.
+// The command line of the host: global options, a command and its operands.
 #pragma once
 
 #include <string>
@@ -7,25 +7,24 @@
 namespace host {
 
 struct Options {
-  std::wstring modulePath;  // --module PATH; empty: vorn.dll beside the exe
-  bool json = false;        // --json
-  bool help = false;        // --help / -h
-  std::wstring command;     // the first word that is not an option
-  std::vector<std::wstring> operands;  // the words after it
+  std::string modulePath;      // --module PATH; empty: the default module
+  bool json = false;           // --json
+  bool help = false;           // --help / -h
+  bool passwordStdin = false;  // --password-stdin
+  std::string command;         // the first word that is not an option
+  std::vector<std::string> operands;  // the words after it
 };
 
-// The program's arguments, argv[0] included, from GetCommandLineW.
-std::vector<std::wstring> CommandLineArgs();
-
-// Reads the arguments after argv[0]. Options may come before or after the
-// command; "--" ends them. False, with *error set, on a usage error.
-bool ParseArgs(const std::vector<std::wstring>& args, Options* options,
+// Reads the arguments after argv[0] (UTF-8). Options may come before or
+// after the command; "--" ends them. False, with *error set, on a usage
+// error.
+bool ParseArgs(const std::vector<std::string>& args, Options* options,
                std::string* error);
 
 // Reads a command identifier: a decimal number from 0 to 4294967295.
-bool ParseCommandId(const std::wstring& text, unsigned long* id);
+bool ParseCommandId(const std::string& text, unsigned long* id);
 
 // The text of --help.
-const char* UsageText();
+std::string UsageText();
 
 }  // namespace host

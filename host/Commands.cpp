@@ -1,10 +1,14 @@
+// The commands that every build of the host has: info, hints, pay, signin
+// and check, with their operands and their text and JSON output.
 #include "host/Commands.h"
 
 #include <vector>
 
-#include "host/IconFile.h"
-#include "host/Menu.h"
+#include "host/CodePage.h"
+#include "host/Console.h"
 #include "host/Output.h"
+#include "host/Password.h"
+#include "host/WindowSystem.h"
 
 namespace host {
 namespace {
@@ -16,55 +20,43 @@ constexpr uint32_t kCapacity = 4096;
 struct Buffer {
   std::vector<char> bytes = std::vector<char>(kCapacity, '\0');
   char* data() { return bytes.data(); }
-  // The text the module wrote, as UTF-8; the last byte is forced to zero so
-  // that a module that overruns its bound cannot take the host with it.
-  std::string Utf8() {
+  // The text the module wrote; the last byte is forced to zero so that a
+  // module that overruns its bound cannot take the host with it.
+  const char* Text() {
     bytes.back() = '\0';
-    return AnsiToUtf8(bytes.data());
+    return bytes.data();
   }
+  std::string Utf8() { return ModuleToUtf8(Text()); }
 };
-
-std::string Line(const std::string& label, const std::string& value) {
-  std::string line = label + ":";
-  if (line.size() < 18) line.resize(18, ' ');
-  else line += ' ';
-  return line + value + "\n";
-}
 
 std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 
+std::string DayCount(int32_t days) {
+  return std::to_string(days) + (days == -1 ? " (not given)" : "");
+}
+
 // ---- operand preparation -------------------------------------------------
 
-bool NoOperands(const std::vector<std::wstring>&, Operands*, std::string*) {
+bool NoOperands(const std::vector<std::string>&, Operands*, std::string*) {
   return true;
 }
 
-bool LoginPassword(const std::vector<std::wstring>& words, Operands* operands,
-                   std::string* error) {
-  if (!WideToAnsi(words[0], &operands->login)) {
-    *error = "LOGIN has characters that the ANSI code page (" +
-             std::to_string(GetACP()) + ") cannot hold";
-    return false;
-  }
-  if (!WideToAnsi(words[1], &operands->password)) {
-    *error = "PASSWORD has characters that the ANSI code page (" +
-             std::to_string(GetACP()) + ") cannot hold";
-    return false;
-  }
-  return true;
+bool LoginOperand(const std::vector<std::string>& words, Operands* operands,
+                  std::string* error) {
+  return ToModuleText("LOGIN", words[0], &operands->login, error);
 }
 
-bool CommandIdOperand(const std::vector<std::wstring>& words,
+bool CommandIdOperand(const std::vector<std::string>& words,
                       Operands* operands, std::string* error) {
   if (!ParseCommandId(words[0], &operands->commandId)) {
     *error = "ID must be a decimal number from 0 to 4294967295, not '" +
-             WideToUtf8(words[0]) + "'";
+             words[0] + "'";
     return false;
   }
   return true;
 }
 
-bool FileOperand(const std::vector<std::wstring>& words, Operands* operands,
+bool FileOperand(const std::vector<std::string>& words, Operands* operands,
                  std::string* error) {
   if (words[0].empty()) {
     *error = "FILE must not be empty";
@@ -75,93 +67,53 @@ bool FileOperand(const std::vector<std::wstring>& words, Operands* operands,
 }
 
 const Command kCommands[] = {
-    {L"info", "info", 0, NoOperands, RunInfo},
-    {L"hints", "hints", 0, NoOperands, RunHints},
-    {L"menu", "menu", 0, NoOperands, RunMenu},
-    {L"pay", "pay ID", 1, CommandIdOperand, RunPay},
-    {L"signin", "signin LOGIN PASSWORD", 2, LoginPassword, RunSignIn},
-    {L"icon", "icon FILE.ico", 1, FileOperand, RunIcon},
-    {L"check", "check LOGIN PASSWORD", 2, LoginPassword, RunCheck},
+    {"info", "info", 0, false, false, NoOperands, RunInfo},
+    {"hints", "hints", 0, false, false, NoOperands, RunHints},
+    {"menu", "menu", 0, false, true, NoOperands, RunMenu},
+    {"pay", "pay ID", 1, false, false, CommandIdOperand, RunPay},
+    {"signin", "signin LOGIN [PASSWORD]", 1, true, false, LoginOperand, RunSignIn},
+    {"icon", "icon FILE.ico", 1, false, true, FileOperand, RunIcon},
+    {"check", "check LOGIN [PASSWORD]", 1, true, false, LoginOperand, RunCheck},
 };
-
-// ---- menu rendering ------------------------------------------------------
-
-std::string Flags(const MenuNode& node) {
-  std::string flags;
-  if (node.type & MFT_SEPARATOR) flags += " [separator]";
-  if (node.type & MFT_BITMAP) flags += " [bitmap]";
-  if (node.type & MFT_OWNERDRAW) flags += " [owner-drawn]";
-  if (node.type & (MFT_MENUBREAK | MFT_MENUBARBREAK)) flags += " [break]";
-  if (node.type & MFT_RADIOCHECK) flags += " [radio]";
-  if (node.state & MFS_CHECKED) flags += " [checked]";
-  if (node.state & MFS_DISABLED) flags += " [disabled]";
-  if (node.state & MFS_DEFAULT) flags += " [default]";
-  if (node.state & MFS_HILITE) flags += " [highlighted]";
-  return flags;
-}
-
-void RenderText(const std::vector<MenuNode>& items, int depth,
-                std::string* out) {
-  for (const MenuNode& node : items) {
-    out->append(static_cast<size_t>(depth) * 2 + 2, ' ');
-    if (node.popup) {
-      *out += node.caption.empty() ? "(untitled popup)" : Quoted(node.caption);
-      *out += " (popup, " + std::to_string(node.children.size()) +
-              (node.children.size() == 1 ? " item)" : " items)");
-    } else if (node.type & MFT_SEPARATOR) {
-      *out += "----";
-    } else {
-      *out += std::to_string(node.id) + "  " + Quoted(node.caption);
-    }
-    *out += Flags(node) + "\n";
-    if (node.popup) RenderText(node.children, depth + 1, out);
-  }
-}
-
-std::string RenderJson(const std::vector<MenuNode>& items) {
-  std::vector<std::string> values;
-  for (const MenuNode& node : items) {
-    JsonObject object;
-    if (node.popup) {
-      object.Add("caption", node.caption);
-      object.AddRaw("items", RenderJson(node.children));
-    } else if (node.type & MFT_SEPARATOR) {
-      object.Add("separator", true);
-    } else {
-      object.Add("id", static_cast<int64_t>(node.id));
-      object.Add("caption", node.caption);
-    }
-    if (node.type & ~static_cast<UINT>(MFT_STRING))
-      object.Add("type", static_cast<int64_t>(node.type));
-    if (node.state) object.Add("state", static_cast<int64_t>(node.state));
-    values.push_back(object.Str());
-  }
-  return JsonArray(values);
-}
-
-std::string DayCount(int32_t days) {
-  return std::to_string(days) + (days == -1 ? " (not given)" : "");
-}
 
 }  // namespace
 
-const Command* FindCommand(const std::wstring& name) {
+const Command* FindCommand(const std::string& name) {
   for (const Command& command : kCommands) {
     if (name == command.name) return &command;
   }
   return nullptr;
 }
 
+bool ToModuleText(const char* what, const std::string& utf8, std::string* text,
+                  std::string* error) {
+  // The module takes zero-terminated texts: a zero byte would cut it short.
+  if (utf8.find('\0') != std::string::npos) {
+    *error = std::string(what) + " holds a zero byte, which the module cannot take";
+    return false;
+  }
+  if (!Utf8ToModule(utf8, text)) {
+    *error = std::string(what) + " has characters that the module's code page (" +
+             std::to_string(ModuleCodePage()) + ") cannot hold";
+    return false;
+  }
+  return true;
+}
+
 int ReportFailure(const Options& options, const std::string& message) {
   if (options.json) {
-    PrintJson(JsonObject().Add("ok", false).Add("error", message).Str());
+    PrintJson(Json{{"ok", false}, {"error", message}});
   } else {
-    WriteErr("vorn-host: " + message + "\n");
+    WriteErr(std::string(kProgramName) + ": " + message + "\n");
   }
   return kExitFailure;
 }
 
-void PrintJson(const std::string& json) { WriteOut(json + "\n"); }
+int ReportNoWindowSystem(const Options& options, const std::string& command) {
+  return ReportFailure(options, command +
+                                    ": this build has no window system, so the "
+                                    "module has no menu and no icon here");
+}
 
 int RunInfo(const Context& c) {
   Buffer name, guid, description;
@@ -170,15 +122,13 @@ int RunInfo(const Context& c) {
       kCapacity);
   if (result == VORN_FALSE)
     return ReportFailure(c.options, "GetModuleInfo reported a failure");
-  const std::string path = WideToUtf8(c.module.Path());
+  const std::string& path = c.module.Path();
   if (c.options.json) {
-    PrintJson(JsonObject()
-                  .Add("ok", true)
-                  .Add("module", path)
-                  .Add("name", name.Utf8())
-                  .Add("guid", guid.Utf8())
-                  .Add("description", description.Utf8())
-                  .Str());
+    PrintJson(Json{{"ok", true},
+                   {"module", path},
+                   {"name", name.Utf8()},
+                   {"guid", guid.Utf8()},
+                   {"description", description.Utf8()}});
   } else {
     WriteOut(Line("Module file", path) + Line("Name", name.Utf8()) +
              Line("Identifier", guid.Utf8()) +
@@ -195,12 +145,10 @@ int RunHints(const Context& c) {
   if (result == VORN_FALSE)
     return ReportFailure(c.options, "GetModuleHints reported a failure");
   if (c.options.json) {
-    PrintJson(JsonObject()
-                  .Add("ok", true)
-                  .Add("loginHint", login.Utf8())
-                  .Add("passwordHint", password.Utf8())
-                  .Add("recoveryUrl", recovery.Utf8())
-                  .Str());
+    PrintJson(Json{{"ok", true},
+                   {"loginHint", login.Utf8()},
+                   {"passwordHint", password.Utf8()},
+                   {"recoveryUrl", recovery.Utf8()}});
   } else {
     WriteOut(Line("Login hint", login.Utf8()) +
              Line("Password hint", password.Utf8()) +
@@ -209,39 +157,18 @@ int RunHints(const Context& c) {
   return kExitOk;
 }
 
-int RunMenu(const Context& c) {
-  HMENU menu = static_cast<HMENU>(c.module.Exports().GetModuleMenu());
-  if (menu == nullptr)
-    return ReportFailure(c.options, "GetModuleMenu returned no menu");
-  const std::vector<MenuNode> items = ReadMenu(menu);
-  DestroyMenu(menu);
-  if (c.options.json) {
-    PrintJson(JsonObject().Add("ok", true).AddRaw("items", RenderJson(items)).Str());
-  } else {
-    std::string text = "Context menu:\n";
-    RenderText(items, 0, &text);
-    WriteOut(text);
-  }
-  return kExitOk;
-}
-
 int RunPay(const Context& c) {
   const uint32_t id = static_cast<uint32_t>(c.operands.commandId);
   // For the report only: the caption of the command in the module's menu.
   std::string caption;
-  bool inMenu = false;
-  if (HMENU menu = static_cast<HMENU>(c.module.Exports().GetModuleMenu())) {
-    inMenu = FindCommandCaption(ReadMenu(menu), id, &caption);
-    DestroyMenu(menu);
-  }
+  const bool inMenu = FindMenuCaption(c.module.Exports(), id, &caption);
   const int32_t result =
       c.module.Exports().ProcessContextMenuCommand(id, 0, 0, 0);
   if (c.options.json) {
-    JsonObject object;
-    object.Add("ok", true).Add("command", static_cast<int64_t>(id));
-    if (inMenu) object.Add("caption", caption);
-    else object.AddNull("caption");
-    PrintJson(object.Add("result", static_cast<int64_t>(result)).Str());
+    PrintJson(Json{{"ok", true},
+                   {"command", id},
+                   {"caption", inMenu ? Json(caption) : Json(nullptr)},
+                   {"result", result}});
   } else {
     WriteOut(Line("Command", std::to_string(id) + "  " +
                                  (inMenu ? Quoted(caption)
@@ -259,46 +186,13 @@ int RunSignIn(const Context& c) {
   if (result == VORN_FALSE)
     return ReportFailure(c.options,
                          "GetAccountURLAndPostData reported a failure");
+  // The form data carries the password as given: never print it.
+  const std::string form =
+      ModuleToUtf8(MaskPassword(postData.Text(), c.operands.password).c_str());
   if (c.options.json) {
-    PrintJson(JsonObject()
-                  .Add("ok", true)
-                  .Add("url", url.Utf8())
-                  .Add("postData", postData.Utf8())
-                  .Str());
+    PrintJson(Json{{"ok", true}, {"url", url.Utf8()}, {"postData", form}});
   } else {
-    WriteOut(Line("Address", url.Utf8()) + Line("Post data", postData.Utf8()));
-  }
-  return kExitOk;
-}
-
-int RunIcon(const Context& c) {
-  HICON icon = static_cast<HICON>(c.module.Exports().GetModuleIcon());
-  if (icon == nullptr)
-    return ReportFailure(c.options, "GetModuleIcon returned no icon");
-  IconSummary summary;
-  std::string error;
-  const bool saved = SaveIconFile(icon, c.operands.file, &summary, &error);
-  DestroyIcon(icon);
-  if (!saved) return ReportFailure(c.options, error);
-  const std::string file = WideToUtf8(c.operands.file);
-  if (c.options.json) {
-    PrintJson(JsonObject()
-                  .Add("ok", true)
-                  .Add("file", file)
-                  .Add("width", static_cast<int64_t>(summary.width))
-                  .Add("height", static_cast<int64_t>(summary.height))
-                  .Add("bitsPerPixel", static_cast<int64_t>(32))
-                  .Add("alpha", summary.alpha)
-                  .Add("bytes", static_cast<int64_t>(summary.fileBytes))
-                  .Str());
-  } else {
-    WriteOut(Line("Saved", file) +
-             Line("Image", std::to_string(summary.width) + "x" +
-                               std::to_string(summary.height) +
-                               ", 32 bits per pixel" +
-                               (summary.alpha ? " with alpha" : " (no alpha)") +
-                               ", 1-bit mask") +
-             Line("File size", std::to_string(summary.fileBytes) + " bytes"));
+    WriteOut(Line("Address", url.Utf8()) + Line("Post data", form));
   }
   return kExitOk;
 }
@@ -314,23 +208,21 @@ int RunCheck(const Context& c) {
   if (result == VORN_FALSE) {
     const std::string error = errorText.Utf8();
     if (c.options.json) {
-      PrintJson(JsonObject().Add("ok", false).Add("error", error).Str());
+      PrintJson(Json{{"ok", false}, {"error", error}});
     } else {
       WriteOut(Line("Check failed", error));
     }
     return kExitFailure;
   }
   if (c.options.json) {
-    PrintJson(JsonObject()
-                  .Add("ok", true)
-                  .Add("money", money)
-                  .Add("overdraft", overdraft)
-                  .Add("active", active)
-                  .Add("minutes", minutes)
-                  .Add("tariff", tariff.Utf8())
-                  .Add("tariffDays", static_cast<int64_t>(tariffDays))
-                  .Add("tariffDaysLeft", static_cast<int64_t>(tariffDaysLeft))
-                  .Str());
+    PrintJson(Json{{"ok", true},
+                   {"money", JsonNumber(money)},
+                   {"overdraft", JsonNumber(overdraft)},
+                   {"active", JsonNumber(active)},
+                   {"minutes", JsonNumber(minutes)},
+                   {"tariff", tariff.Utf8()},
+                   {"tariffDays", tariffDays},
+                   {"tariffDaysLeft", tariffDaysLeft}});
   } else {
     WriteOut(Line("Balance", FormatNumber(money)) +
              Line("Overdraft", FormatNumber(overdraft)) +

@@ -1,13 +1,14 @@
-// The commands of vorn-host. main() parses the command line, looks the
-// command up here, checks and converts its operands (usage errors happen
-// before the module is loaded), loads the module and runs the command.
+// The commands of the host. main() parses the command line, looks the
+// command up here, checks and converts its operands and gets its password
+// (usage errors happen before the module is loaded), loads the module and
+// runs the command.
 #pragma once
 
 #include <string>
 #include <vector>
 
 #include "host/Args.h"
-#include "host/ModuleLoader.h"
+#include "host/ModuleExports.h"
 
 namespace host {
 
@@ -15,45 +16,50 @@ enum ExitCode { kExitOk = 0, kExitFailure = 1, kExitUsage = 2 };
 
 // A command's operands, checked and converted.
 struct Operands {
-  std::string login;     // ANSI code page, for the module
-  std::string password;  // ANSI code page, for the module
+  std::string login;     // the module's code page
+  std::string password;  // the module's code page
   unsigned long commandId = 0;
-  std::wstring file;
+  std::string file;      // UTF-8
 };
 
 struct Context {
   const Options& options;
-  const LoadedModule& module;
+  const loader::Module& module;
   const Operands& operands;
 };
 
 struct Command {
-  const wchar_t* name;
-  const char* synopsis;  // e.g. "check LOGIN PASSWORD"
-  size_t operandCount;
+  const char* name;
+  const char* synopsis;  // e.g. "check LOGIN [PASSWORD]"
+  size_t operandCount;   // the operands before an optional PASSWORD
+  bool takesPassword;    // a PASSWORD operand, --password-stdin or a prompt
+  bool needsWindowSystem;
   // Checks and converts the operands; false with *error on a usage error.
-  bool (*prepare)(const std::vector<std::wstring>& words, Operands* operands,
+  bool (*prepare)(const std::vector<std::string>& words, Operands* operands,
                   std::string* error);
   int (*run)(const Context& context);
 };
 
 // The command called `name`, or null.
-const Command* FindCommand(const std::wstring& name);
+const Command* FindCommand(const std::string& name);
+
+// Converts an operand (UTF-8) into the module's code page; false, with
+// *error naming `what`, when it cannot be passed to the module.
+bool ToModuleText(const char* what, const std::string& utf8, std::string* text,
+                  std::string* error);
 
 // Prints a failure (JSON on stdout with --json, text on stderr otherwise)
 // and returns kExitFailure.
 int ReportFailure(const Options& options, const std::string& message);
 
-// Prints one JSON value on stdout, followed by a line break.
-void PrintJson(const std::string& json);
+// Says that `command` needs a window system, which this build lacks.
+int ReportNoWindowSystem(const Options& options, const std::string& command);
 
-// The commands, one per export area.
+// The commands that every build has; menu and icon are in WindowSystem.h.
 int RunInfo(const Context& context);
 int RunHints(const Context& context);
-int RunMenu(const Context& context);
 int RunPay(const Context& context);
 int RunSignIn(const Context& context);
-int RunIcon(const Context& context);
 int RunCheck(const Context& context);
 
 }  // namespace host

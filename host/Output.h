@@ -1,54 +1,28 @@
-// Text conversions, the two output streams and a small JSON writer.
-//
-// Inside the host every text is UTF-8. The module's texts are in the ANSI
-// code page and come in through AnsiToUtf8 (CP_ACP -> UTF-16 -> UTF-8);
-// texts for the module go out through WideToAnsi.
+// What the host prints: labelled text lines, numbers, and JSON objects
+// (nlohmann/json, members in the order they are added).
 #pragma once
 
-#include <cstdint>
+#include <nlohmann/json.hpp>
+
 #include <string>
-#include <vector>
 
 namespace host {
 
-std::string AnsiToUtf8(const char* ansi);
-std::string WideToUtf8(const std::wstring& wide);
-std::wstring Utf8ToWide(const std::string& utf8);
-// False when some character has no form in the ANSI code page.
-bool WideToAnsi(const std::wstring& wide, std::string* ansi);
+using Json = nlohmann::ordered_json;
 
-// Writes UTF-8 text to stdout / stderr. A console gets it through
-// WriteConsoleW (so that it shows whatever the console's code page); a file
-// or pipe gets the UTF-8 bytes unchanged (fwrite on a binary stream).
-void WriteOut(const std::string& utf8);
-void WriteErr(const std::string& utf8);
+// One line of the text form: "Label:" padded to 18 columns, the value and a
+// line break.
+std::string Line(const std::string& label, const std::string& value);
 
 // The shortest decimal form that reads back as the same double, with "."
 // as the decimal point ("152.4", "300", "-0.5"); "nan"/"inf" forms for the
-// values JSON has no number for.
+// values that have no decimal one.
 std::string FormatNumber(double value);
 
-// A JSON string literal, quotes included, for UTF-8 text.
-std::string JsonString(const std::string& utf8);
+// A number for JSON: null where it is not finite (JSON has no form for it).
+Json JsonNumber(double value);
 
-// Builds one JSON object, members in the order they are added.
-class JsonObject {
- public:
-  JsonObject& Add(const std::string& key, const std::string& utf8);
-  JsonObject& Add(const std::string& key, const char* utf8);
-  JsonObject& Add(const std::string& key, bool value);
-  JsonObject& Add(const std::string& key, double value);  // null if not finite
-  JsonObject& Add(const std::string& key, int64_t value);
-  JsonObject& AddNull(const std::string& key);
-  JsonObject& AddRaw(const std::string& key, const std::string& json);
-  std::string Str() const { return "{" + body_ + "}"; }
-
- private:
-  void Key(const std::string& key);
-  std::string body_;
-};
-
-// A JSON array of already-encoded values.
-std::string JsonArray(const std::vector<std::string>& values);
+// Prints one JSON value on standard output, followed by a line break.
+void PrintJson(const Json& json);
 
 }  // namespace host

@@ -1,27 +1,61 @@
-// vorn-host: loads vorn.dll like a host application and runs one command
-// against it. See UsageText() in Args.cpp, or run it with --help.
+// The command-line host: loads the module like a host application and runs
+// one command against it. vorn-host.exe on Windows, vorn on Linux; see
+// UsageText() in Args.cpp, or run it with --help.
 #include <string>
 
 #include "host/Args.h"
 #include "host/Commands.h"
-#include "host/ModuleLoader.h"
-#include "host/Output.h"
+#include "host/Console.h"
+#include "host/ModuleExports.h"
+#include "host/Password.h"
+#include "host/WindowSystem.h"
 
 namespace {
 
+using namespace host;
+
 int UsageError(const std::string& message) {
-  host::WriteErr("vorn-host: " + message +
-                 "\nTry 'vorn-host --help' for the commands.\n");
-  return host::kExitUsage;
+  const std::string name = kProgramName;
+  WriteErr(name + ": " + message + "\nTry '" + name +
+           " --help' for the commands.\n");
+  return kExitUsage;
+}
+
+// Checks the operands of `command` against its synopsis and converts them,
+// the password included. False, with *error set, on a usage error.
+bool PrepareOperands(const Command& command, const Options& options,
+                     Operands* operands, std::string* error) {
+  const std::vector<std::string>& words = options.operands;
+  const bool passwordOperand =
+      command.takesPassword && words.size() == command.operandCount + 1;
+  if (words.size() != command.operandCount && !passwordOperand) {
+    *error = "usage: " + std::string(kProgramName) +
+             " [--module PATH] [--json] " +
+             (command.takesPassword ? "[--password-stdin] " : "") +
+             command.synopsis;
+    return false;
+  }
+  if (options.passwordStdin && !command.takesPassword) {
+    *error = std::string("--password-stdin: ") + command.name +
+             " takes no password";
+    return false;
+  }
+  if (!command.prepare(words, operands, error)) return false;
+  if (!command.takesPassword) return true;
+  std::string password;
+  return ObtainPassword(options, passwordOperand ? &words.back() : nullptr,
+                        &password, error) &&
+         ToModuleText("PASSWORD", password, &operands->password, error);
 }
 
 }  // namespace
 
-int main() {
-  using namespace host;
+int main(int argc, char** argv) {
+  StartConsole();
   Options options;
   std::string error;
-  if (!ParseArgs(CommandLineArgs(), &options, &error)) return UsageError(error);
+  if (!ParseArgs(ProgramArguments(argc, argv), &options, &error))
+    return UsageError(error);
   if (options.help) {
     WriteOut(UsageText());
     return kExitOk;
@@ -30,18 +64,22 @@ int main() {
 
   const Command* command = FindCommand(options.command);
   if (command == nullptr)
-    return UsageError("unknown command '" + WideToUtf8(options.command) + "'");
-  if (options.operands.size() != command->operandCount)
-    return UsageError(std::string("usage: vorn-host [--module PATH] [--json] ") +
-                      command->synopsis);
+    return UsageError("unknown command '" + options.command + "'");
+  if (command->needsWindowSystem && !HasWindowSystem())
+    return ReportNoWindowSystem(options, command->name);
   Operands operands;
-  if (!command->prepare(options.operands, &operands, &error))
+  if (!PrepareOperands(*command, options, &operands, &error))
     return UsageError(error);
 
-  LoadedModule module;
-  if (!module.Load(options.modulePath.empty() ? DefaultModulePath()
-                                              : options.modulePath,
-                   &error))
-    return ReportFailure(options, error);
-  return command->run(Context{options, module, operands});
+  loader::Module module;
+  const bool opened = options.modulePath.empty()
+                          ? module.OpenDefault(&error)
+                          : module.Open(options.modulePath, &error);
+  if (!opened) return ReportFailure(options, error);
+  // A host announces itself once after loading and says goodbye before it
+  // frees the module; both results are always 0.
+  module.Exports().InitModule(0);
+  const int status = command->run(Context{options, module, operands});
+  module.Exports().UnloadModule();
+  return status;
 }

@@ -1,6 +1,7 @@
-#include "host/Menu.h"
+// Reads the module's menu handle into a tree of items.
+#include "host/windows/Menu.h"
 
-#include "host/Output.h"
+#include "host/CodePage.h"
 
 namespace host {
 namespace {
@@ -25,7 +26,7 @@ std::vector<MenuNode> ReadLevel(HMENU menu, int depth) {
       info.dwTypeData = &text[0];
       info.cch = static_cast<UINT>(text.size());
       if (GetMenuItemInfoA(menu, static_cast<UINT>(i), TRUE, &info)) {
-        node.caption = AnsiToUtf8(text.c_str());
+        node.caption = ModuleToUtf8(text.c_str());
       }
     }
     if (node.popup && depth < kMaxDepth) {

@@ -15,9 +15,9 @@ struct IconSummary {
   size_t fileBytes = 0;
 };
 
-// False, with *error set (UTF-8), when the icon cannot be read or the file
-// cannot be written.
-bool SaveIconFile(HICON icon, const std::wstring& path, IconSummary* summary,
+// `path` is UTF-8. False, with *error set (UTF-8), when the icon cannot be
+// read or the file cannot be written.
+bool SaveIconFile(HICON icon, const std::string& path, IconSummary* summary,
                   std::string* error);
 
 }  // namespace host

@@ -1,4 +1,5 @@
-#include "host/IconFile.h"
+// Saves the module's icon handle as an .ico file.
+#include "host/windows/IconFile.h"
 
 #include <cerrno>
 #include <cstdint>
@@ -6,8 +7,8 @@
 #include <cstring>
 #include <vector>
 
-#include "host/ModuleLoader.h"
-#include "host/Output.h"
+#include "host/windows/SystemError.h"
+#include "host/windows/Wide.h"
 
 namespace host {
 namespace {
@@ -44,7 +45,7 @@ bool ReadBits(HDC dc, HBITMAP bitmap, int width, int height, WORD bits,
 
 }  // namespace
 
-bool SaveIconFile(HICON icon, const std::wstring& path, IconSummary* summary,
+bool SaveIconFile(HICON icon, const std::string& path, IconSummary* summary,
                   std::string* error) {
   ICONINFO iconInfo = {};
   if (!GetIconInfo(icon, &iconInfo)) {
@@ -113,15 +114,15 @@ bool SaveIconFile(HICON icon, const std::wstring& path, IconSummary* summary,
   file.insert(file.end(), colour.begin(), colour.end());
   file.insert(file.end(), mask.begin(), mask.end());
 
-  FILE* out = _wfopen(path.c_str(), L"wb");
+  FILE* out = _wfopen(Utf8ToWide(path).c_str(), L"wb");
   if (out == nullptr) {
-    *error = "cannot create " + WideToUtf8(path) + ": " + std::strerror(errno);
+    *error = "cannot create " + path + ": " + std::strerror(errno);
     return false;
   }
   const bool written = fwrite(file.data(), 1, file.size(), out) == file.size();
   const bool closed = fclose(out) == 0;
   if (!written || !closed) {
-    *error = "cannot write " + WideToUtf8(path);
+    *error = "cannot write " + path;
     return false;
   }
   summary->width = width;

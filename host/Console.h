@@ -1,0 +1,39 @@
+// The console seam: the program's arguments, its output streams, and lines
+// read from standard input, as the Windows console (host/windows/Console.cpp)
+// or a POSIX terminal (host/posix/Console.cpp) gives them. Every text here
+// is UTF-8; bytes that go to a file or pipe, or come from one, are passed
+// unchanged.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace host {
+
+// How this build names itself and its module in messages and --help: the
+// program's name, how it loads the module, and where by default.
+extern const char kProgramName[];
+extern const char kModuleLoading[];
+extern const char kDefaultModule[];
+
+// Sets the standard streams up for unchanged bytes; main calls it first.
+void StartConsole();
+
+// The program's arguments, argv[0] included: from the command line as the
+// system keeps it (Windows, UTF-16) or from argv (POSIX, taken as UTF-8).
+std::vector<std::string> ProgramArguments(int argc, char** argv);
+
+// Writes to standard output / standard error. A Windows console gets the
+// text as characters, whatever its code page; anything else gets the bytes.
+void WriteOut(const std::string& utf8);
+void WriteErr(const std::string& utf8);
+
+// True when standard input is a console or terminal that a person types at.
+bool StdinIsTerminal();
+
+// Shows `prompt` on standard error and reads one line from the terminal on
+// standard input with echo off, without its line end; echo is on again
+// afterwards, also when the program is interrupted. False at end of input.
+bool ReadHiddenLine(const std::string& prompt, std::string* utf8);
+
+}  // namespace host

@@ -1,0 +1,109 @@
+// A stand-in for the module with the nine exports of module/vorn_module.h
+// and fixed answers, which the host tests load with --module. Its texts hold
+// what a host must pass through unchanged: every byte from 0x01 to 0xFF of
+// code page 1251, JSON's special characters, and the login and password
+// bytes that the host handed over.
+#include "module/vorn_module.h"
+
+#include <cstdio>
+#include <cstring>
+
+#if defined(_WIN32)
+#define STUB_EXPORT extern "C" __declspec(dllexport)
+#else
+#define STUB_EXPORT extern "C" __attribute__((visibility("default")))
+#endif
+
+namespace {
+
+// Copies `text` into a host buffer as the module does: cut to capacity - 1
+// bytes (VORN_MIN_BUFFER - 1 for capacity 0), then one zero.
+void CopyOut(char* buffer, uint32_t capacity, const char* text) {
+  const size_t limit = (capacity ? capacity : VORN_MIN_BUFFER) - 1;
+  size_t n = std::strlen(text);
+  if (n > limit) n = limit;
+  std::memcpy(buffer, text, n);
+  buffer[n] = '\0';
+}
+
+// Every byte from 0x01 to 0xFF, in order.
+const char* AllBytes() {
+  static char bytes[256];
+  for (int i = 1; i < 256; ++i) bytes[i - 1] = static_cast<char>(i);
+  bytes[255] = '\0';
+  return bytes;
+}
+
+}  // namespace
+
+STUB_EXPORT void* VORN_CALL GetModuleIcon(void) { return nullptr; }
+
+STUB_EXPORT void* VORN_CALL GetModuleMenu(void) { return nullptr; }
+
+STUB_EXPORT int32_t VORN_CALL ProcessContextMenuCommand(uint32_t, uint32_t,
+                                                        uint32_t, uint32_t) {
+  return 0;
+}
+
+STUB_EXPORT int32_t VORN_CALL GetModuleInfo(char* name, uint32_t nameCapacity,
+                                            char* guid, uint32_t guidCapacity,
+                                            char* description,
+                                            uint32_t descriptionCapacity) {
+  CopyOut(name, nameCapacity, "Stub");
+  CopyOut(guid, guidCapacity, "{00000000-0000-0000-0000-000000000001}");
+  CopyOut(description, descriptionCapacity, AllBytes());
+  return VORN_TRUE;
+}
+
+STUB_EXPORT int32_t VORN_CALL GetModuleHints(char* login, uint32_t loginCapacity,
+                                             char* password,
+                                             uint32_t passwordCapacity,
+                                             char* recovery,
+                                             uint32_t recoveryCapacity) {
+  CopyOut(login, loginCapacity, "<b>quote \" backslash \\ tab \t</b>");
+  CopyOut(password, passwordCapacity, "\xCF\xE0\xF0\xEE\xEB\xFC");  // Пароль
+  CopyOut(recovery, recoveryCapacity, "https://stub.example/?a=1&b=2");
+  return VORN_TRUE;
+}
+
+// Succeeds unless the password is empty. The tariff shows what arrived:
+// the login's bytes, then the password's bytes in hexadecimal.
+STUB_EXPORT int32_t VORN_CALL GetAccountState(
+    const char* login, const char* password, double* money, double* overdraft,
+    double* active, double* minutes, char* tariff, uint32_t tariffCapacity,
+    int32_t* tariffDays, int32_t* tariffDaysLeft, char* errorText,
+    uint32_t errorTextCapacity, uint32_t) {
+  if (password[0] == '\0') {
+    CopyOut(errorText, errorTextCapacity,
+            "\xCF\xF3\xF1\xF2\xEE\xE9 \"\xEF\xE0\xF0\xEE\xEB\xFC\"");  // Пустой "пароль"
+    return VORN_FALSE;
+  }
+  char shown[1024];
+  size_t n = static_cast<size_t>(
+      std::snprintf(shown, sizeof shown, "%s /", login));
+  for (const char* p = password; *p && n + 4 < sizeof shown; ++p)
+    n += static_cast<size_t>(std::snprintf(shown + n, sizeof shown - n, " %02X",
+                                           static_cast<unsigned char>(*p)));
+  *money = 152.4;
+  *overdraft = 300;
+  *active = -0.5;
+  *minutes = 1e21;
+  CopyOut(tariff, tariffCapacity, shown);
+  *tariffDays = 30;
+  *tariffDaysLeft = -1;
+  return VORN_TRUE;
+}
+
+STUB_EXPORT int32_t VORN_CALL GetAccountURLAndPostData(
+    const char* login, const char* password, char* url, uint32_t urlCapacity,
+    char* postData, uint32_t postDataCapacity) {
+  char form[1024];
+  std::snprintf(form, sizeof form, "Login=%s&Password=%s", login, password);
+  CopyOut(url, urlCapacity, "https://stub.example/signin");
+  CopyOut(postData, postDataCapacity, form);
+  return VORN_TRUE;
+}
+
+STUB_EXPORT int32_t VORN_CALL InitModule(uint32_t) { return 0; }
+
+STUB_EXPORT int32_t VORN_CALL UnloadModule(void) { return 0; }
