@@ -1,33 +1,49 @@
 #!/bin/sh
 # Shows the module at work: vorn-host.exe loads the real vorn.dll under Wine,
 # prints what the module tells a host, and checks two accounts against the
-# provider simulator inside a private network namespace.
+# provider simulator inside a private network namespace; then the native
+# command vorn does the same with libvorn.so.1, once the Linux build has it.
+# Passwords go in on standard input (--password-stdin), never on the command
+# line, where every user of the machine could read them.
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 host="$root/build/windows/vorn-host.exe"
+native="$root/build/linux/vorn"
 [ -f "$host" ] || { echo "demo: $host is missing; run make windows first" >&2; exit 1; }
 
 if [ -z "${VORN_NETNS_ACTIVE:-}" ]; then
   exec "$root/scripts/netns-run" sh "$0" "$@"
 fi
 
-run() { "$root/scripts/wine-run" "$host" "$@"; }
 title() { printf '\n== %s\n' "$*"; }
 
-title "The module, as a host sees it (info, hints, menu)"
-run info
-run hints
-run menu
+# The same tour for one host: "$@" runs it.
+tour() {
+  title "The module, as a host sees it (info, hints, menu)"
+  "$@" info
+  "$@" hints
+  "$@" menu || true
 
-title "Signing in to the personal-account pages (signin)"
-run signin 1234567 secret
-run signin 5550000002 demo
+  title "Signing in to the personal-account pages (signin; the password masked)"
+  printf 'secret\n' | "$@" signin 1234567 --password-stdin
+  printf 'demo\n' | "$@" signin 5550000002 --password-stdin
 
-title "A web-form account: login 1234567 (check)"
-run check 1234567 secret
+  title "A web-form account: login 1234567 (check)"
+  printf 'secret\n' | "$@" check 1234567 --password-stdin
 
-title "A card account of realm 2: login 5550000002 (check)"
-run check 5550000002 demo
+  title "A card account of realm 2: login 5550000002 (check)"
+  printf 'demo\n' | "$@" check 5550000002 --password-stdin
 
-title "A wrong password (check, --json)"
-run --json check 1234567 wrong || true
+  title "A wrong password (check, --json)"
+  printf 'wrong\n' | "$@" --json check 1234567 --password-stdin || true
+}
+
+printf '\n#### vorn-host.exe and vorn.dll under Wine\n'
+tour "$root/scripts/wine-run" "$host"
+
+if [ -x "$native" ] && [ -f "$root/build/linux/libvorn.so.1" ]; then
+  printf '\n#### vorn and libvorn.so.1, native\n'
+  tour "$native"
+else
+  printf '\n(The native vorn is left out: build/linux has no libvorn.so.1 yet.)\n'
+fi

@@ -97,12 +97,13 @@ bool ReadHiddenLine(const std::string& prompt, std::string* utf8) {
   HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
   DWORD mode = 0;
   if (!IsConsole(input, &mode)) return false;
-  WriteErr(prompt);
   hiddenInput = input;
   hiddenInputMode = mode;
   SetConsoleCtrlHandler(RestoreEcho, TRUE);
+  // Echo off before the prompt shows, so that nothing typed after it shows.
   SetConsoleMode(input, (mode | ENABLE_LINE_INPUT | ENABLE_PROCESSED_INPUT) &
                             ~static_cast<DWORD>(ENABLE_ECHO_INPUT));
+  WriteErr(prompt);
   std::wstring line;
   const bool read = ReadConsoleLine(input, &line);
   SetConsoleMode(input, mode);

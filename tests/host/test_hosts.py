@@ -1,0 +1,441 @@
+"""The two command-line hosts through their real programs: vorn-host.exe
+under Wine and the native vorn, side by side.
+
+Each case of CASES runs on every host that is built. Each host's result is
+checked, and the two must print the same bytes and exit with the same code
+(the program's own name and the module's file name aside). The cases load
+either the stand-in module of tests/host (StubModule.cpp), whose fixed texts
+hold every byte of code page 1251, or the real module, against the provider
+simulator (run under scripts/netns-run). The native real-module cases wait
+for build/linux/libvorn.so.1 and are skipped while it is missing.
+
+The password prompt is driven through a pseudo-terminal.
+
+Environment: VORN_WINDOWS_BUILD and VORN_LINUX_BUILD name the two build
+folders (default build/windows and build/linux of this checkout).
+"""
+
+import atexit
+import fcntl
+import json
+import os
+import pty
+import re
+import select
+import shutil
+import signal
+import subprocess
+import tempfile
+import termios
+import time
+import unittest
+
+ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+WINDOWS_BUILD = os.environ.get("VORN_WINDOWS_BUILD") or os.path.join(ROOT, "build", "windows")
+LINUX_BUILD = os.environ.get("VORN_LINUX_BUILD") or os.path.join(ROOT, "build", "linux")
+# The hosts run in a folder of their own (the icon command writes there).
+WORK = tempfile.mkdtemp(prefix="vorn-host-tests.")
+atexit.register(shutil.rmtree, WORK, True)
+
+
+class Host:
+    def __init__(self, name, program, command, stub, real):
+        self.name = name            # "windows" or "linux"
+        self.program = program      # the name it gives itself in messages
+        self.command = command      # argv up to the host's own arguments
+        self.stub = stub            # the stand-in module's file
+        self.real = real            # the real module's file
+
+    def built(self):
+        return os.path.exists(self.command[-1]) and os.path.exists(self.stub)
+
+    def has_real_module(self):
+        return os.path.exists(self.real)
+
+
+HOSTS = [
+    Host("windows", "vorn-host",
+         [os.path.join(ROOT, "scripts", "wine-run"), os.path.join(WINDOWS_BUILD, "vorn-host.exe")],
+         os.path.join(WINDOWS_BUILD, "vorn-stub.dll"), os.path.join(WINDOWS_BUILD, "vorn.dll")),
+    Host("linux", "vorn",
+         [os.path.join(LINUX_BUILD, "vorn")],
+         os.path.join(LINUX_BUILD, "libvorn-stub.so"), os.path.join(LINUX_BUILD, "libvorn.so.1")),
+]
+
+
+def cp1251_text(data):
+    """Bytes of code page 1251 as Windows reads them: 0x98, which Python's
+    codec leaves undefined, is U+0098."""
+    return "".join("\u0098" if b == 0x98 else bytes([b]).decode("cp1251") for b in data)
+
+
+# What the stand-in module answers (StubModule.cpp).
+STUB_DESCRIPTION = cp1251_text(bytes(range(1, 256)))
+STUB_GUID = "{00000000-0000-0000-0000-000000000001}"
+
+
+class Result:
+    def __init__(self, host, code, out, err):
+        self.host, self.code, self.out, self.err = host, code, out, err
+
+    def json(self):
+        return json.loads(self.out.decode("utf-8"))
+
+    def normalised(self):
+        """Output with what may differ between the hosts replaced: the
+        program's name in messages and the module's file name."""
+        out = re.sub(rb'"module":"[^"]*"', b'"module":"<module>"', self.out)
+        out = re.sub(rb"(?m)^Module file: *.*$", b"Module file: <module>", out)
+        name = re.escape(self.host.program.encode())
+        err = re.sub(rb"(?<![\w/.-])" + name + rb"(?![\w.-])", b"<host>", self.err)
+        return self.code, out, err
+
+
+def run(host, args, stdin=b"", module="stub"):
+    """Runs the host with `args`; module "stub", "real" or None (the
+    default module, or the one that args name)."""
+    command = list(host.command)
+    if module == "stub":
+        command += ["--module", host.stub]
+    elif module == "real" and host.name == "linux":
+        command += ["--module", host.real]
+    # Files, not pipes, take the output: the wineserver that the first Wine
+    # program starts would hold a pipe open for seconds after it ends.
+    with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:
+        done = subprocess.run(command + args, input=stdin, stdout=out, stderr=err,
+                              cwd=WORK, timeout=120)
+        out.seek(0)
+        err.seek(0)
+        return Result(host, done.returncode, out.read(), err.read())
+
+
+# ---- the cases ---------------------------------------------------------------
+#
+# Each: a name, the arguments, standard input, the module, the exit code, and
+# a check of one host's result (None: the exit code alone). Every case is
+# also compared between the hosts.
+
+def stub_info_json(t, r):
+    got = r.json()
+    t.assertEqual(got["ok"], True)
+    t.assertEqual(got["name"], "Stub")
+    t.assertEqual(got["guid"], STUB_GUID)
+    # Every byte of code page 1251, 0x98 included, as its own character.
+    t.assertEqual(got["description"], STUB_DESCRIPTION)
+    t.assertTrue(got["module"].endswith(os.path.basename(r.host.stub)), got["module"])
+
+
+def stub_info_text(t, r):
+    line = "Description:      " + STUB_DESCRIPTION + "\n"
+    t.assertIn(line.encode("utf-8"), r.out)
+
+
+def stub_hints_json(t, r):
+    t.assertEqual(r.json(), {"ok": True, "loginHint": '<b>quote " backslash \\ tab \t</b>',
+                             "passwordHint": "Пароль",
+                             "recoveryUrl": "https://stub.example/?a=1&b=2"})
+
+
+def stub_check(shown):
+    """A successful check of the stand-in module, whose tariff shows the
+    login and the password bytes that the module received."""
+    def check(t, r):
+        t.assertEqual(r.json(), {"ok": True, "money": 152.4, "overdraft": 300, "active": -0.5,
+                                 "minutes": 1e21, "tariff": shown, "tariffDays": 30,
+                                 "tariffDaysLeft": -1})
+    return check
+
+
+def stub_check_text(t, r):
+    t.assertEqual(r.out.decode("utf-8"),
+                  "Balance:          152.4\n"
+                  "Overdraft:        300\n"
+                  "Active:           -0.5\n"
+                  "Minutes:          1e+21\n"
+                  "Tariff:           абонент / EF E0 F0 EE EB FC\n"
+                  "Tariff days:      30\n"
+                  "Tariff days left: -1 (not given)\n")
+
+
+def json_failure(error):
+    def check(t, r):
+        t.assertEqual(r.json(), {"ok": False, "error": error})
+    return check
+
+
+def usage_error(message):
+    """Nothing on stdout; the message ({host}: the program's name) and the
+    pointer to --help on stderr."""
+    def check(t, r):
+        t.assertEqual(r.out, b"")
+        name = r.host.program
+        t.assertEqual(r.err.decode("utf-8"), "%s: %s\nTry '%s --help' for the commands.\n"
+                      % (name, message.format(host=name), name))
+    return check
+
+
+def masked_signin(form):
+    def check(t, r):
+        got = r.json()
+        t.assertEqual(got["postData"], form)
+        t.assertNotIn(b"p&ss", r.out)
+    return check
+
+
+def help_text(t, r):
+    text = r.out.decode("utf-8")
+    t.assertIn("--password-stdin", text)
+    t.assertIn("visible to the other users", text)
+    t.assertIn("| %s check LOGIN --password-stdin" % r.host.program, text)
+    t.assertIn("%s check LOGIN        (on a terminal: asks, without echo)" % r.host.program, text)
+
+
+def load_failure(t, r):
+    got = r.json()
+    t.assertEqual(got["ok"], False)
+    t.assertTrue(got["error"].startswith("cannot load "), got["error"])
+
+
+def menu_or_no_window_system(t, r):
+    got = r.json()
+    if r.host.name == "windows":
+        t.assertEqual(r.code, 0)
+        top = got["items"][0]["items"][0]
+        t.assertEqual([item["id"] for item in top["items"]], list(range(40001, 40008)))
+    else:
+        t.assertEqual(r.code, 1)
+        t.assertEqual(got, {"ok": False, "error": "menu: this build has no window system, "
+                                                  "so the module has no menu and no icon here"})
+
+
+def icon_or_no_window_system(t, r):
+    if r.host.name == "windows":
+        t.assertEqual(r.code, 0, r.err)
+        with open(os.path.join(WORK, "out.ico"), "rb") as f:
+            t.assertEqual(f.read(6), b"\0\0\1\0\1\0")  # an icon file of one image
+    else:
+        t.assertEqual(r.code, 1)
+        t.assertEqual(r.err, b"vorn: icon: this build has no window system, "
+                             b"so the module has no menu and no icon here\n")
+
+
+def real_check(expected):
+    def check(t, r):
+        t.assertEqual(r.json(), dict({"ok": True}, **expected))
+    return check
+
+
+def real_failure(t, r):
+    got = r.json()
+    t.assertEqual(got["ok"], False)
+    t.assertTrue(got["error"], got)
+
+
+CASES = [
+    # name, arguments, stdin, module, exit code, check; same across hosts
+    ("help", ["--help"], b"", None, 0, help_text),
+    ("unknown option", ["--bogus", "info"], b"", None, 2, usage_error("unknown option --bogus")),
+    ("unknown command", ["bogus"], b"", None, 2, usage_error("unknown command 'bogus'")),
+    ("bad command id", ["pay", "4e4"], b"", None, 2,
+     usage_error("ID must be a decimal number from 0 to 4294967295, not '4e4'")),
+    ("too many operands", ["check", "a", "b", "c"], b"", None, 2,
+     usage_error("usage: {host} [--module PATH] [--json] [--password-stdin] check LOGIN [PASSWORD]")),
+    ("module missing", ["--json", "--module", "/nonexistent/vorn-module", "info"], b"", None, 1,
+     load_failure),
+    ("info, every 1251 byte, JSON", ["--json", "info"], b"", "stub", 0, stub_info_json),
+    ("info, every 1251 byte, text", ["info"], b"", "stub", 0, stub_info_text),
+    ("hints, JSON escapes", ["--json", "hints"], b"", "stub", 0, stub_hints_json),
+    ("password from stdin, CR LF", ["--json", "check", "абонент", "--password-stdin"],
+     "пароль\r\nnext line\n".encode(), "stub", 0, stub_check("абонент / EF E0 F0 EE EB FC")),
+    ("password from stdin, no line end", ["check", "абонент", "--password-stdin"],
+     "пароль".encode(), "stub", 0, stub_check_text),
+    ("password operand", ["--json", "check", "абонент", "пароль"], b"", "stub", 0,
+     stub_check("абонент / EF E0 F0 EE EB FC")),
+    ("password U+0098 and spaces", ["--json", "check", "x", "--password-stdin"],
+     "\u0098 a \n".encode(), "stub", 0, stub_check("x / 98 20 61 20")),
+    ("empty password line", ["--json", "check", "x", "--password-stdin"], b"\n", "stub", 1,
+     json_failure('Пустой "пароль"')),
+    ("stdin empty", ["check", "x", "--password-stdin"], b"", "stub", 2,
+     usage_error("--password-stdin: standard input is empty")),
+    ("password twice", ["check", "x", "pw", "--password-stdin"], b"pw\n", "stub", 2,
+     usage_error("PASSWORD given both as an operand and with --password-stdin")),
+    ("no password, no terminal", ["check", "x"], b"pw\n", "stub", 2,
+     usage_error("no PASSWORD: give --password-stdin, or run on a terminal to be asked")),
+    ("password-stdin without a password", ["info", "--password-stdin"], b"pw\n", "stub", 2,
+     usage_error("--password-stdin: info takes no password")),
+    ("password outside 1251", ["check", "x", "--password-stdin"], "日本\n".encode(), "stub", 2,
+     usage_error("PASSWORD has characters that the module's code page (1251) cannot hold")),
+    ("password not UTF-8", ["check", "x", "--password-stdin"], b"\xff\xfe\n", "stub", 2,
+     usage_error("PASSWORD has characters that the module's code page (1251) cannot hold")),
+    ("password with a zero byte", ["check", "x", "--password-stdin"], b"a\x00b\n", "stub", 2,
+     usage_error("PASSWORD holds a zero byte, which the module cannot take")),
+    ("signin masks the password", ["--json", "signin", "user", "--password-stdin"], b"p&ss\n",
+     "stub", 0, masked_signin("Login=user&Password=********")),
+    ("icon", ["icon", "out.ico"], b"", None, None, icon_or_no_window_system),
+    # The real module, against the simulator.
+    ("menu", ["--json", "menu"], b"", None, None, menu_or_no_window_system),
+    ("web-form check", ["--json", "check", "1234567", "--password-stdin"], b"secret\n", "real", 0,
+     real_check({"money": 152.4, "overdraft": 300, "active": 1, "minutes": 0,
+                 "tariff": "Домашний 300", "tariffDays": 30, "tariffDaysLeft": 12})),
+    ("Cyrillic login and password", ["--json", "check", "абонент", "--password-stdin"],
+     "пароль\n".encode(), "real", 0,
+     real_check({"money": -15.5, "overdraft": 0, "active": 0, "minutes": 120.25,
+                 "tariff": "Тариф ВОРН", "tariffDays": 31, "tariffDaysLeft": 0})),
+    ("card check", ["--json", "check", "5550000002", "--password-stdin"], b"demo\n", "real", 0,
+     real_check({"money": 310.75, "overdraft": 500, "active": 0, "minutes": 0,
+                 "tariff": "Стандарт 30", "tariffDays": 30, "tariffDaysLeft": 10})),
+    ("wrong password", ["--json", "check", "1234567", "--password-stdin"], b"wrong\n", "real", 1,
+     real_failure),
+    ("wrong password, text", ["check", "1234567", "wrong"], b"", "real", 1, None),
+    ("real info", ["--json", "info"], b"", "real", 0, None),
+    ("real signin", ["--json", "signin", "1234567", "--password-stdin"], b"p&ss\n", "real", 0,
+     masked_signin("Login=1234567&Password=********&B1=.")),
+]
+
+
+# The cases whose output differs between the hosts by design, and why.
+DIFFERENT = {
+    "help": "each names its own program, module file and loading call",
+    "module missing": "the system's own reason follows the path (FormatMessage, dlerror)",
+    "icon": "only Windows has a window system",
+    "menu": "only Windows has a window system",
+}
+
+
+class HostCases(unittest.TestCase):
+    """One test per case: every built host, then the two compared."""
+
+    def run_case(self, name, args, stdin, module, code, check):
+        results = []
+        for host in HOSTS:
+            if not host.built():
+                continue
+            if module == "real" and not host.has_real_module():
+                continue
+            with self.subTest(host=host.name):
+                r = run(host, args, stdin, module)
+                if code is not None:
+                    self.assertEqual(r.code, code, (r.out, r.err))
+                if check:
+                    check(self, r)
+                results.append(r)
+        if not results:
+            self.skipTest("no host with this module is built")
+        if len(results) == 2 and name not in DIFFERENT:
+            self.assertEqual(results[0].normalised(), results[1].normalised())
+
+
+class Terminal:
+    """A program run with a pseudo-terminal as its controlling terminal,
+    standard input and standard error; standard output goes to a file, or
+    with `all_on_terminal` to the terminal too."""
+
+    def __init__(self, command, all_on_terminal=False):
+        self.master, self.slave = pty.openpty()
+        self.out = tempfile.TemporaryFile()
+        self.seen = b""
+
+        def controlling_terminal():
+            os.setsid()
+            fcntl.ioctl(0, termios.TIOCSCTTY, 0)
+
+        self.process = subprocess.Popen(command, stdin=self.slave,
+                                        stdout=self.slave if all_on_terminal else self.out,
+                                        stderr=self.slave, cwd=WORK,
+                                        preexec_fn=controlling_terminal)
+
+    def read_until(self, text, seconds=30):
+        end = time.time() + seconds
+        while text not in self.seen and time.time() < end:
+            ready, _, _ = select.select([self.master], [], [], 0.05)
+            if ready:
+                try:
+                    self.seen += os.read(self.master, 4096)
+                except OSError:
+                    break
+        return text in self.seen
+
+    def type(self, data):
+        os.write(self.master, data)
+
+    def finish(self):
+        """Waits for the program; its exit code, what the terminal showed,
+        its standard output, and whether the terminal echoes again."""
+        code = self.process.wait(timeout=60)
+        self.read_until(b"\0", seconds=0.5)  # what is left to show
+        echo = bool(termios.tcgetattr(self.slave)[3] & termios.ECHO)
+        os.close(self.slave)
+        os.close(self.master)
+        self.out.seek(0)
+        out = self.out.read()
+        self.out.close()
+        return code, self.seen, out, echo
+
+
+class PasswordPrompt(unittest.TestCase):
+    """The password typed at a terminal: asked for, never shown."""
+
+    PASSWORD = "пароль"
+
+    def type_after_prompt(self, host, t, data):
+        """Types `data` once the prompt shows. Wine's console (measured, Wine
+        8) echoes and then never delivers a line typed before the program's
+        read has reached it, so on Windows a person's pause comes first."""
+        self.assertTrue(t.read_until(b"Password:"), t.seen)
+        if host.name == "windows":
+            time.sleep(1.5)
+        t.type(data)
+
+    def hosts(self):
+        built = [host for host in HOSTS if host.built()]
+        if not built:
+            self.skipTest("no host is built")
+        return built
+
+    def test_typed_password_is_read_and_not_shown(self):
+        for host in self.hosts():
+            for extra in ([], ["--password-stdin"]):
+                with self.subTest(host=host.name, options=extra):
+                    t = Terminal(host.command + ["--module", host.stub, "--json", "check",
+                                                 "абонент"] + extra)
+                    self.type_after_prompt(host, t, self.PASSWORD.encode() + b"\r")
+                    code, shown, out, echo = t.finish()
+                    self.assertEqual(code, 0, shown)
+                    stub_check("абонент / EF E0 F0 EE EB FC")(self, Result(host, code, out, b""))
+                    self.assertNotIn(self.PASSWORD.encode(), shown)
+                    self.assertTrue(echo)
+
+    def test_terminal_shows_what_other_readers_read(self):
+        """The control: on these terminals a line read with echo shows."""
+        readers = {"linux": ["python3", "-c", "print('Password:'); input()"],
+                   "windows": HOSTS[0].command[:1] + ["cmd", "/c", "set /p X=Password:"]}
+        for host in self.hosts():
+            with self.subTest(host=host.name):
+                t = Terminal(readers[host.name], all_on_terminal=True)
+                self.type_after_prompt(host, t, self.PASSWORD.encode() + b"\r")
+                t.finish()
+                self.assertIn(self.PASSWORD.encode(), t.seen)
+
+    def test_interrupted_prompt_leaves_echo_on(self):
+        for host in self.hosts():
+            with self.subTest(host=host.name):
+                t = Terminal(host.command + ["--module", host.stub, "check", "абонент"])
+                self.type_after_prompt(host, t, b"\x03")  # Ctrl+C
+                code, shown, out, echo = t.finish()
+                self.assertEqual(out, b"")
+                self.assertTrue(echo, "the terminal was left without echo")
+
+
+def add_cases():
+    for name, args, stdin, module, code, check in CASES:
+        def test(self, name=name, args=args, stdin=stdin, module=module, code=code,
+                 check=check):
+            self.run_case(name, args, stdin, module, code, check)
+        setattr(HostCases, "test_" + re.sub(r"\W+", "_", name), test)
+
+
+add_cases()
+
+
+if __name__ == "__main__":
+    unittest.main()
