@@ -34,8 +34,8 @@ bool ParseArgs(const std::vector<std::string>& args, Options* options,
       }
       continue;
     }
-    if (!optionsEnded && arg == "/?") {
-      options->help = true;
+    if (!optionsEnded && !haveCommand && arg == "/?") {
+      options->help = true;  // the Windows form of --help, in place of a command
     } else if (!haveCommand) {
       options->command = arg;
       haveCommand = true;
