@@ -11,7 +11,8 @@
 namespace host {
 
 // How this build names itself and its module in messages and --help: the
-// program's name, how it loads the module, and where by default.
+// program's name, how it loads the module, and where it finds it by default
+// (lines of --help, indented to its second column).
 extern const char kProgramName[];
 extern const char kModuleLoading[];
 extern const char kDefaultModule[];

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <iterator>
 
 namespace host {
 namespace {
@@ -47,8 +48,9 @@ bool ReadTerminalLine(std::string* line) {
 
 const char kProgramName[] = "vorn";
 const char kModuleLoading[] = "dlopen";
-const char kDefaultModule[] = "libvorn.so.1 in the folder\n"
-                              "                           of vorn, else the system's";
+const char kDefaultModule[] =
+    "libvorn.so.1 in the folder of vorn, else\n"
+    "                           the system's libvorn.so.1";
 
 void StartConsole() {}
 
@@ -64,22 +66,24 @@ bool StdinIsTerminal() { return isatty(STDIN_FILENO) == 1; }
 bool ReadHiddenLine(const std::string& prompt, std::string* utf8) {
   struct termios settings;
   if (tcgetattr(STDIN_FILENO, &settings) != 0) return false;
-  WriteErr(prompt);
   hiddenSaved = settings;
   hiddenActive = 1;
   struct sigaction restore = {};
   restore.sa_handler = RestoreEcho;
-  struct sigaction previous[sizeof kEndingSignals / sizeof *kEndingSignals];
-  for (size_t i = 0; i < sizeof kEndingSignals / sizeof *kEndingSignals; ++i)
+  struct sigaction previous[std::size(kEndingSignals)];
+  for (size_t i = 0; i < std::size(kEndingSignals); ++i)
     sigaction(kEndingSignals[i], &restore, &previous[i]);
   // Lines as usual, but no echo; the Enter that ends the line still shows.
+  // Echo goes off before the prompt shows, so that nothing typed after it
+  // shows (what was typed before it is dropped).
   settings.c_lflag &= ~static_cast<tcflag_t>(ECHO);
   settings.c_lflag |= ECHONL | ICANON;
   tcsetattr(STDIN_FILENO, TCSAFLUSH, &settings);
+  WriteErr(prompt);
   const bool read = ReadTerminalLine(utf8);
   tcsetattr(STDIN_FILENO, TCSAFLUSH, &hiddenSaved);
   hiddenActive = 0;
-  for (size_t i = 0; i < sizeof kEndingSignals / sizeof *kEndingSignals; ++i)
+  for (size_t i = 0; i < std::size(kEndingSignals); ++i)
     sigaction(kEndingSignals[i], &previous[i], nullptr);
   return read;
 }

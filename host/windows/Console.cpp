@@ -66,8 +66,7 @@ bool ReadConsoleLine(HANDLE input, std::wstring* line) {
 
 const char kProgramName[] = "vorn-host";
 const char kModuleLoading[] = "LoadLibrary";
-const char kDefaultModule[] = "vorn.dll in the folder of\n"
-                              "                           vorn-host.exe";
+const char kDefaultModule[] = "vorn.dll in the folder of vorn-host.exe";
 
 void StartConsole() {
   _setmode(_fileno(stdin), _O_BINARY);
