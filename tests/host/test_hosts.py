@@ -23,7 +23,6 @@ import pty
 import re
 import select
 import shutil
-import signal
 import subprocess
 import tempfile
 import termios
