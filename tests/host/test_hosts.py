@@ -309,9 +309,9 @@ class HostCases(unittest.TestCase):
         for host in HOSTS:
             if not host.built():
                 continue
-            if module == "real" and not host.has_real_module():
-                continue
             with self.subTest(host=host.name):
+                if module == "real" and not host.has_real_module():
+                    self.skipTest("%s is not built yet" % host.real)
                 r = run(host, args, stdin, module)
                 if code is not None:
                     self.assertEqual(r.code, code, (r.out, r.err))
@@ -319,7 +319,7 @@ class HostCases(unittest.TestCase):
                     check(self, r)
                 results.append(r)
         if not results:
-            self.skipTest("no host with this module is built")
+            self.skipTest("no host that can run this case is built")
         if len(results) == 2 and name not in DIFFERENT:
             self.assertEqual(results[0].normalised(), results[1].normalised())
 
