@@ -2,7 +2,8 @@
 # Builds vorn.dll and vorn-host.exe twice, from two copies of the source tree
 # in different folders, at different times, under other time zones, locales
 # and umasks, packs each build with scripts/dist.sh, and checks that the two
-# binaries and the two archives are the same bytes.
+# binaries and the two sets of archives are the same bytes, and what the
+# archives of the first hold.
 #
 # Usage: tests/release/reproducible-build.sh SRC
 set -eu
@@ -16,6 +17,14 @@ trap 'rm -rf "$work"' EXIT
 epoch=${SOURCE_DATE_EPOCH:-$(git -C "$src" log -1 --format=%ct)}
 unset SOURCE_DATE_EPOCH
 
+# Until this tree builds the Linux library and command, the Linux package is
+# packed from stand-ins of them, made afresh for each copy.
+linux_stand_in() {
+  mkdir -p build/linux
+  printf '#!/bin/sh\necho stand-in for vorn\n' >build/linux/vorn
+  printf 'stand-in for libvorn.so.1\n' >build/linux/libvorn.so.1
+}
+
 # build DIR TZ UMASK: a clean copy of the source in DIR, its DLL and host
 # built and packed into DIR/dist.
 build() {
@@ -28,6 +37,7 @@ build() {
     cmake -S . -B build/windows -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake \
       -DCMAKE_BUILD_TYPE=MinSizeRel >build.log 2>&1 &&
       cmake --build build/windows -j "$(nproc)" --target vorn vorn-host >>build.log 2>&1 &&
+      linux_stand_in &&
       SOURCE_DATE_EPOCH=$epoch sh scripts/dist.sh build/windows build/linux dist >>build.log 2>&1
   ) || { cat "$dir/build.log"; echo "build in $dir failed" >&2; exit 1; }
 }
@@ -41,7 +51,8 @@ build "$two" Asia/Vladivostok 077
 version=$(sed -n 1p "$src/VERSION")
 failed=0
 for file in build/windows/vorn.dll build/windows/vorn-host.exe \
-            "dist/vorn-$version-windows-x86.zip" dist/SHA256SUMS; do
+            "dist/vorn-$version-windows-x86.zip" \
+            "dist/vorn-$version-linux-x86_64.tar.gz" dist/SHA256SUMS; do
   sum_one=$(sha256sum <"$one/$file" | cut -c1-64)
   sum_two=$(sha256sum <"$two/$file" | cut -c1-64)
   if [ "$sum_one" = "$sum_two" ]; then
@@ -52,4 +63,6 @@ for file in build/windows/vorn.dll build/windows/vorn-host.exe \
     failed=1
   fi
 done
+python3 "$src/tests/release/check_packages.py" "$one/dist" "$version" "$epoch" \
+  "$one/build/windows" "$one/build/linux" "$one" || failed=1
 exit "$failed"
