@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
-"""Checks the manual page of vorn: man formats it without a warning, its
-title carries the release's version, and it describes every command and
-option that the host's own --help lists.
+"""Checks the manual page of vorn: man formats it without a warning and
+within 80 columns, its title carries the release's version, and it
+describes every command and option that the host's own --help lists.
 
 Usage: manual_page.py PAGE VERSION_FILE [-- HELP_COMMAND...]
 HELP_COMMAND prints the host's usage text (vorn --help, or vorn-host.exe
@@ -55,6 +55,9 @@ def main():
     plain, warnings = render(page)
     if warnings.strip():
         problems.append("man --warnings reports:\n" + warnings)
+    for line in plain.splitlines():
+        if len(line) > 80:
+            problems.append("a line wider than the 80 columns of the terminal:\n" + line)
 
     version = open(version_file).read().split()[0]
     title = open(page).read().split("\n.TH ", 1)[1].splitlines()[0]
