@@ -26,7 +26,9 @@ def help_entries(usage):
     of its "Commands:" section and every option word of its "Options:"."""
     commands, options, section = [], [], None
     for line in usage.splitlines():
-        if re.match(r"^\S.*:$", line):
+        if not line.strip():
+            section = None
+        elif re.match(r"^\S.*:$", line):
             section = line[:-1]
             continue
         # An entry stands two spaces in, its description two spaces after it.
@@ -36,7 +38,7 @@ def help_entries(usage):
         if section == "Commands":
             commands.append(entry.group(1).split()[0])
         elif section == "Options":
-            options += [w for w in re.findall(r"-[-\w]*", entry.group(1))]
+            options += re.findall(r"-[-\w]*", entry.group(1))
     return commands, options
 
 
