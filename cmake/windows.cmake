@@ -3,22 +3,11 @@ enable_language(RC)
 set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
 set(CMAKE_LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
 
-# Reproducible binaries: the same sources give the same bytes in any folder
-# at any time. The linker writes 0 for the time stamps of the PE header and
-# of the export directory, and the compilers write no build folder into the
-# objects (no __FILE__ or debug path names either folder).
-add_compile_options(
-  "$<$<COMPILE_LANGUAGE:C,CXX>:-ffile-prefix-map=${CMAKE_SOURCE_DIR}/=>"
-  "$<$<COMPILE_LANGUAGE:C,CXX>:-ffile-prefix-map=${CMAKE_BINARY_DIR}/=>")
+# Reproducible binaries (cmake/reproducible.cmake); the linker writes 0 for
+# the time stamps of the PE header and of the export directory. The version
+# resource takes its numbers from VERSION, through a generated header.
+include(${CMAKE_SOURCE_DIR}/cmake/reproducible.cmake)
 add_link_options(-Wl,--no-insert-timestamp)
-
-# The version of the release, from the file VERSION (four numbers,
-# 1.0.0.3), made into the header that the resource script includes.
-file(STRINGS ${CMAKE_SOURCE_DIR}/VERSION VORN_VERSION LIMIT_COUNT 1)
-if(NOT VORN_VERSION MATCHES "^([0-9]+)\\.([0-9]+)\\.([0-9]+)\\.([0-9]+)$")
-  message(FATAL_ERROR "VERSION holds \"${VORN_VERSION}\", not four numbers a.b.c.d")
-endif()
-set(VORN_VERSION_COMMAS "${CMAKE_MATCH_1},${CMAKE_MATCH_2},${CMAKE_MATCH_3},${CMAKE_MATCH_4}")
 configure_file(${CMAKE_SOURCE_DIR}/module/resources/version.h.in
   ${CMAKE_BINARY_DIR}/generated/vorn_version.h @ONLY)
 
