@@ -3,6 +3,14 @@ enable_language(RC)
 set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
 set(CMAKE_LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
 
+# Reproducible binaries (cmake/reproducible.cmake); the linker writes 0 for
+# the time stamps of the PE header and of the export directory. The version
+# resource takes its numbers from VERSION, through a generated header.
+include(${CMAKE_SOURCE_DIR}/cmake/reproducible.cmake)
+add_link_options(-Wl,--no-insert-timestamp)
+configure_file(${CMAKE_SOURCE_DIR}/module/resources/version.h.in
+  ${CMAKE_BINARY_DIR}/generated/vorn_version.h @ONLY)
+
 # The module is small and self-contained: no exceptions, no RTTI, runtime
 # linked statically, unused sections dropped.
 set(VORN_DLL_COMPILE_OPTIONS -Os -Wall -Wextra -fno-exceptions -fno-rtti
@@ -34,7 +42,8 @@ target_link_options(vorn PRIVATE -static-libgcc -static-libstdc++
   -Wl,--kill-at -Wl,--enable-stdcall-fixup -Wl,--gc-sections -s)
 set_target_properties(vorn PROPERTIES PREFIX "" OUTPUT_NAME vorn)
 set_source_files_properties(${CMAKE_SOURCE_DIR}/module/resources/vorn.rc
-  PROPERTIES COMPILE_FLAGS "-c 65001")
+  PROPERTIES COMPILE_FLAGS "-c 65001"
+  INCLUDE_DIRECTORIES ${CMAKE_BINARY_DIR}/generated)
 
 if(EXISTS ${CMAKE_SOURCE_DIR}/host/CMakeLists.txt)
   add_subdirectory(host)

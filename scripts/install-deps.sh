@@ -23,6 +23,13 @@ have curl || need="$need curl"
 [ -f /usr/include/openssl/md5.h ] || need="$need libssl-dev"
 [ -f /usr/include/nlohmann/json.hpp ] || need="$need nlohmann-json3-dev"
 pkg_installed locales || need="$need locales"
+# The release: the manual page checked with man (groff formats it), the
+# packages made with tar, gzip and Python's zipfile.
+have man || need="$need man-db"
+have groff || need="$need groff-base"
+have tar || need="$need tar"
+have gzip || need="$need gzip"
+have git || need="$need git"
 # The fuzz targets' input splitter and libFuzzer itself; the replay of the
 # corpora in make test needs the header.
 ls /usr/lib/llvm-*/lib/clang/*/include/fuzzer/FuzzedDataProvider.h >/dev/null 2>&1 ||

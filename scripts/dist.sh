@@ -1,0 +1,70 @@
+#!/bin/sh
+# Writes the release packages into DIST: vorn-VERSION-windows-x86.zip from
+# the Windows build and, when the Linux build is there,
+# vorn-VERSION-linux-x86_64.tar.gz; then SHA256SUMS over them.
+#
+# Usage: scripts/dist.sh WINDOWS_BUILD LINUX_BUILD DIST
+#
+# The same files give the same archive bytes: members sorted by name, owner
+# and group 0, fixed permissions, and every time stamp the moment of the last
+# commit (SOURCE_DATE_EPOCH, from git unless it is set already).
+set -eu
+root=$(cd "$(dirname "$0")/.." && pwd)
+windows=$1
+linux=$2
+dist=$3
+
+version=$(sed -n 1p "$root/VERSION")
+if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
+  SOURCE_DATE_EPOCH=$(git -C "$root" log -1 --format=%ct) || {
+    echo "dist: no git history here: set SOURCE_DATE_EPOCH" >&2
+    exit 1
+  }
+fi
+export SOURCE_DATE_EPOCH
+
+stage=$(mktemp -d)
+trap 'rm -rf "$stage"' EXIT
+mkdir -p "$dist"
+rm -f "$dist"/vorn-*-windows-x86.zip "$dist"/vorn-*-linux-x86_64.tar.gz "$dist/SHA256SUMS"
+
+# stage NAME MODE FILE...: copies the files into the package folder NAME.
+stage() {
+  name=$1 mode=$2
+  shift 2
+  mkdir -p "$stage/$name"
+  chmod 755 "$stage/$name"
+  for file; do
+    cp "$file" "$stage/$name/"
+    chmod "$mode" "$stage/$name/$(basename "$file")"
+  done
+}
+
+package=vorn-$version-windows-x86
+stage "$package" 644 "$windows/vorn.dll" "$windows/vorn-host.exe" \
+  "$root/module/vorn_module.h" "$root/README.md"
+python3 "$root/scripts/reproducible-zip.py" "$dist/$package.zip" \
+  "$SOURCE_DATE_EPOCH" "$stage/$package"
+echo "dist: $dist/$package.zip"
+
+if [ -f "$linux/libvorn.so.1" ] && [ -f "$linux/vorn" ]; then
+  package=vorn-$version-linux-x86_64
+  stage "$package" 755 "$linux/vorn" "$linux/libvorn.so.1"
+  stage "$package" 644 "$root/module/vorn_module.h" "$root/man/vorn.1" "$root/README.md"
+  tar -C "$stage" --sort=name --format=gnu --mtime="@$SOURCE_DATE_EPOCH" \
+    --owner=0 --group=0 --numeric-owner -cf - "$package" |
+    gzip -9 -n >"$dist/$package.tar.gz"
+  echo "dist: $dist/$package.tar.gz"
+else
+  echo "dist: no Linux build in $linux: the linux-x86_64 package is not made" >&2
+fi
+
+(
+  cd "$dist"
+  set --
+  for file in "vorn-$version-windows-x86.zip" "vorn-$version-linux-x86_64.tar.gz"; do
+    if [ -f "$file" ]; then set -- "$@" "$file"; fi
+  done
+  sha256sum -- "$@" >SHA256SUMS
+)
+echo "dist: $dist/SHA256SUMS"

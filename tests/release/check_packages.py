@@ -1,0 +1,95 @@
+#!/usr/bin/env python3
+"""Checks the release packages in DIST, read with Python's zipfile and
+tarfile: each holds exactly its files under one top folder, with the bytes
+of the files it was made from, the time of the last commit, owner 0, fixed
+modes; the gzip header has no name and no time; SHA256SUMS matches.
+
+Usage: check_packages.py DIST VERSION EPOCH WINDOWS_BUILD LINUX_BUILD SRC"""
+import hashlib
+import os
+import sys
+import tarfile
+import time
+import zipfile
+
+
+def windows_package(dist, version, epoch, windows, src, problems):
+    top = "vorn-%s-windows-x86" % version
+    sources = {"vorn.dll": os.path.join(windows, "vorn.dll"),
+               "vorn-host.exe": os.path.join(windows, "vorn-host.exe"),
+               "vorn_module.h": os.path.join(src, "module", "vorn_module.h"),
+               "README.md": os.path.join(src, "README.md")}
+    # Zip times count in two-second steps.
+    moment = time.gmtime(epoch - epoch % 2)[:6]
+    with zipfile.ZipFile(os.path.join(dist, top + ".zip")) as archive:
+        names = [info.filename for info in archive.infolist()]
+        wanted = [top + "/"] + sorted(top + "/" + name for name in sources)
+        if names != wanted:
+            problems.append("zip members %s, not %s" % (names, wanted))
+        for info in archive.infolist():
+            if info.date_time != moment:
+                problems.append("zip: %s has the time %s" % (info.filename, info.date_time))
+        for name, path in sources.items():
+            if archive.read(top + "/" + name) != open(path, "rb").read():
+                problems.append("zip: %s is not %s" % (name, path))
+
+
+def linux_package(dist, version, epoch, linux, src, problems):
+    top = "vorn-%s-linux-x86_64" % version
+    sources = {"vorn": (os.path.join(linux, "vorn"), 0o755),
+               "libvorn.so.1": (os.path.join(linux, "libvorn.so.1"), 0o755),
+               "vorn_module.h": (os.path.join(src, "module", "vorn_module.h"), 0o644),
+               "vorn.1": (os.path.join(src, "man", "vorn.1"), 0o644),
+               "README.md": (os.path.join(src, "README.md"), 0o644)}
+    path = os.path.join(dist, top + ".tar.gz")
+    with open(path, "rb") as raw:
+        header = raw.read(10)
+    if header[3] & 0x08 or header[4:8] != b"\0\0\0\0":
+        problems.append("tar.gz: the gzip header holds a name or a time")
+    with tarfile.open(path, "r:gz") as archive:
+        members = archive.getmembers()
+        names = [member.name for member in members]
+        wanted = [top] + sorted(top + "/" + name for name in sources)
+        if names != wanted:
+            problems.append("tar members %s, not %s" % (names, wanted))
+        for member in members:
+            if (member.uid, member.gid, member.uname, member.gname) != (0, 0, "", ""):
+                problems.append("tar: %s is owned by %s" % (member.name, (member.uid, member.gid, member.uname, member.gname)))
+            if member.mtime != epoch:
+                problems.append("tar: %s has the time %d" % (member.name, member.mtime))
+        for name, (source, mode) in sources.items():
+            member = archive.getmember(top + "/" + name)
+            if member.mode != mode:
+                problems.append("tar: %s has the mode %o" % (name, member.mode))
+            if archive.extractfile(member).read() != open(source, "rb").read():
+                problems.append("tar: %s is not %s" % (name, source))
+
+
+def sums(dist, problems):
+    for line in open(os.path.join(dist, "SHA256SUMS")):
+        digest, name = line.rstrip("\n").split("  ", 1)
+        if hashlib.sha256(open(os.path.join(dist, name), "rb").read()).hexdigest() != digest:
+            problems.append("SHA256SUMS: %s does not match" % name)
+    listed = sorted(line.split("  ", 1)[1].strip() for line in open(os.path.join(dist, "SHA256SUMS")))
+    present = sorted(name for name in os.listdir(dist) if name != "SHA256SUMS")
+    if listed != present:
+        problems.append("SHA256SUMS lists %s, dist holds %s" % (listed, present))
+
+
+def main():
+    dist, version, epoch, windows, linux, src = sys.argv[1:7]
+    epoch = int(epoch)
+    problems = []
+    windows_package(dist, version, epoch, windows, src, problems)
+    if os.path.exists(os.path.join(linux, "libvorn.so.1")):
+        linux_package(dist, version, epoch, linux, src, problems)
+    sums(dist, problems)
+    for problem in problems:
+        print("FAIL:", problem)
+    if not problems:
+        print("packages right: %s" % " ".join(sorted(os.listdir(dist))))
+    sys.exit(1 if problems else 0)
+
+
+if __name__ == "__main__":
+    main()

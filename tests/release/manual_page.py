@@ -1,0 +1,86 @@
+#!/usr/bin/env python3
+"""Checks the manual page of vorn: man formats it without a warning and
+within 80 columns, its title carries the release's version, and it
+describes every command and option that the host's own --help lists.
+
+Usage: manual_page.py PAGE VERSION_FILE [-- HELP_COMMAND...]
+HELP_COMMAND prints the host's usage text (vorn --help, or vorn-host.exe
+--help under Wine); without it only the first two checks run."""
+import os
+import re
+import subprocess
+import sys
+
+
+def render(page):
+    """The page as man shows it, in plain text, and man's warnings."""
+    env = dict(os.environ, MANWIDTH="80", LC_ALL="C.UTF-8", MAN_KEEP_FORMATTING="")
+    run = subprocess.run(["man", "--warnings", "-l", page], env=env,
+                         capture_output=True, text=True, check=True)
+    plain = re.sub(r".\x08", "", run.stdout)
+    return plain, run.stderr
+
+
+def help_entries(usage):
+    """The commands and options of a usage text: the first word of each entry
+    of its "Commands:" section and every option word of its "Options:"."""
+    commands, options, section = [], [], None
+    for line in usage.splitlines():
+        if not line.strip():
+            section = None
+        elif re.match(r"^\S.*:$", line):
+            section = line[:-1]
+            continue
+        # An entry stands two spaces in, its description two spaces after it.
+        entry = re.match(r"^  (\S+(?:,? \S+)*?)(?:  |$)", line)
+        if not entry:
+            continue
+        if section == "Commands":
+            commands.append(entry.group(1).split()[0])
+        elif section == "Options":
+            options += re.findall(r"-[-\w]*", entry.group(1))
+    return commands, options
+
+
+def described(plain, word):
+    """Whether a tag line of the page (seven spaces in) names the word."""
+    pattern = r"^ {7}(?:\S+, )*" + re.escape(word) + r"(?:[ ,]|$)"
+    return re.search(pattern, plain, re.M) is not None
+
+
+def main():
+    args = sys.argv[1:]
+    help_command = args[args.index("--") + 1:] if "--" in args else []
+    page, version_file = args[0], args[1]
+    problems = []
+
+    plain, warnings = render(page)
+    if warnings.strip():
+        problems.append("man --warnings reports:\n" + warnings)
+    for line in plain.splitlines():
+        if len(line) > 80:
+            problems.append("a line wider than the 80 columns of the terminal:\n" + line)
+
+    version = open(version_file).read().split()[0]
+    title = open(page).read().split("\n.TH ", 1)[1].splitlines()[0]
+    if '"vorn %s"' % version not in title:
+        problems.append("the title line (.TH %s) does not say vorn %s" % (title, version))
+
+    if help_command:
+        usage = subprocess.run(help_command, capture_output=True, text=True,
+                               check=True).stdout
+        commands, options = help_entries(usage)
+        if not commands or not options:
+            problems.append("no commands or options found in:\n" + usage)
+        for word in commands + options:
+            if not described(plain, word):
+                problems.append("--help lists %s, the manual page does not describe it" % word)
+        print("described: %s" % " ".join(commands + options))
+
+    for problem in problems:
+        print(problem)
+    sys.exit(1 if problems else 0)
+
+
+if __name__ == "__main__":
+    main()
