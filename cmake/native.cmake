@@ -7,7 +7,9 @@ find_package(OpenSSL REQUIRED)
 find_package(Threads REQUIRED)
 
 set(VORN_WARNINGS -Wall -Wextra)
-file(GLOB VORN_FAKE_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/platform/fake/*.cpp)
+# The fake platform with the pieces it shares with platform/posix/.
+file(GLOB VORN_FAKE_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/platform/fake/*.cpp
+  ${CMAKE_SOURCE_DIR}/platform/common/*.cpp)
 file(GLOB VORN_UNIT_TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/unit/*.cpp)
 
 # One variant of the unit tests: core, fake platform and tests compiled with
