@@ -3,12 +3,13 @@
 #   make test   builds everything and runs every test
 BUILD := build
 WINDOWS := $(BUILD)/windows
+LINUX := $(BUILD)/linux
 NATIVE := $(BUILD)/native
 JOBS := $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all deps windows native test demo clean
+.PHONY: all deps windows linux native test demo clean
 
-all: windows
+all: windows linux
 
 deps:
 	@sh scripts/install-deps.sh
@@ -17,11 +18,16 @@ windows: deps
 	cmake -S . -B $(WINDOWS) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake -DCMAKE_BUILD_TYPE=MinSizeRel >/dev/null
 	cmake --build $(WINDOWS) -j $(JOBS)
 
+linux: deps
+	cmake -S . -B $(LINUX) -DVORN_LINUX=ON -DCMAKE_BUILD_TYPE=Release >/dev/null
+	cmake --build $(LINUX) -j $(JOBS)
+
 native: deps
-	cmake -S . -B $(NATIVE) -DCMAKE_BUILD_TYPE=Debug -DVORN_WINDOWS_BUILD=$(abspath $(WINDOWS)) >/dev/null
+	cmake -S . -B $(NATIVE) -DCMAKE_BUILD_TYPE=Debug -DVORN_WINDOWS_BUILD=$(abspath $(WINDOWS)) \
+	  -DVORN_LINUX_BUILD=$(abspath $(LINUX)) >/dev/null
 	cmake --build $(NATIVE) -j $(JOBS)
 
-test: windows native
+test: windows linux native
 	ctest --test-dir $(NATIVE) --output-on-failure -j $(JOBS)
 
 demo: windows

@@ -36,4 +36,8 @@ if(EXISTS ${CMAKE_SOURCE_DIR}/tests/CMakeLists.txt)
   add_subdirectory(tests)
 endif()
 
+# The Linux library's tests, with sanitizer variants of the library.
+include(${CMAKE_SOURCE_DIR}/cmake/linux.cmake)
+add_subdirectory(tests/posix)
+
 add_subdirectory(fuzz)

@@ -21,6 +21,8 @@ have curl || need="$need curl"
 [ -f /usr/src/googletest/CMakeLists.txt ] || need="$need googletest"
 [ -f /usr/include/gtest/gtest.h ] || need="$need libgtest-dev"
 [ -f /usr/include/openssl/md5.h ] || need="$need libssl-dev"
+# libvorn.so's internet client: libcurl built with OpenSSL.
+pkg_installed libcurl4-openssl-dev || need="$need libcurl4-openssl-dev"
 pkg_installed locales || need="$need locales"
 # The fuzz targets' input splitter and libFuzzer itself; the replay of the
 # corpora in make test needs the header.
