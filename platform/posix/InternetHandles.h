@@ -79,7 +79,9 @@ struct Transfer {
   CURLcode result;
   uint32_t error;     // a failure of this client's own (a time-out), or 0
   bool paused;        // curl holds body data until the reader drains `pending`
-  curl_off_t uploaded;
+  curl_off_t bodyLength;
+  curl_off_t uploaded;    // body bytes sent
+  uint64_t sentAt;        // when the whole request had gone out (ms), or 0
   uint64_t lastProgress;  // when a byte last went out or came in (ms)
   unsigned char* pending; // body bytes received and not read yet
   size_t pendingStart;

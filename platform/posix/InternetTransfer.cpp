@@ -48,6 +48,7 @@ int OnConnected(void* user, char*, char*, int, int) {
   Transfer& transfer = static_cast<Request*>(user)->transfer;
   transfer.connected = true;
   transfer.lastProgress = NowMs();
+  if (transfer.bodyLength == 0) transfer.sentAt = transfer.lastProgress;
   return CURL_PREREQFUNC_OK;
 }
 
@@ -56,6 +57,7 @@ int OnProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t upload
   if (uploaded > transfer.uploaded) {
     transfer.uploaded = uploaded;
     transfer.lastProgress = NowMs();
+    if (uploaded >= transfer.bodyLength && !transfer.sentAt) transfer.sentAt = transfer.lastProgress;
   }
   return 0;
 }
@@ -256,15 +258,28 @@ void CollectFinished(CURLM* multi) {
   }
 }
 
-// The silence that the request may wait through now: none of our own while
-// connecting (curl's connect time-out covers it), the send time-out while
-// the body goes out, the receive time-out after that.
-uint32_t SilenceLimit(const Request* request, uint32_t bodyLength) {
+// How long a wait of the request may last, counted from when: nothing of
+// our own while connecting (curl's connect time-out covers the name
+// lookup, the connect and the TLS handshake); the send time-out of silence
+// while the request goes out; the receive time-out in all for the
+// response's head once the request is out, so that a head trickled byte by
+// byte cannot hold the caller longer; and the receive time-out of silence
+// before each piece of the body.
+struct WaitLimit {
+  uint32_t limit;  // milliseconds; 0: none
+  uint64_t since;
+};
+
+uint64_t Later(uint64_t a, uint64_t b) { return a > b ? a : b; }
+
+WaitLimit LimitOfWait(const Request* request, uint64_t waitStart) {
   const Transfer& transfer = request->transfer;
-  if (!transfer.connected) return 0;
-  if (transfer.uploaded < curl_off_t(bodyLength) && !transfer.headersDone)
-    return EffectiveTimeout(request, SendTimeout);
-  return EffectiveTimeout(request, ReceiveTimeout);
+  if (!transfer.connected) return {0, waitStart};
+  if (!transfer.headersDone && !transfer.sentAt)
+    return {EffectiveTimeout(request, SendTimeout), Later(waitStart, transfer.lastProgress)};
+  if (!transfer.headersDone)
+    return {EffectiveTimeout(request, ReceiveTimeout), Later(waitStart, transfer.sentAt)};
+  return {EffectiveTimeout(request, ReceiveTimeout), Later(waitStart, transfer.lastProgress)};
 }
 
 enum class Until { Headers, Body };
@@ -278,7 +293,7 @@ bool Reached(const Request* request, Until until) {
 // Runs the session's transfers until the request has reached the point,
 // or ended. False with the code in `transfer.error` when the request waited
 // longer than its time-out allows, or curl failed as a whole.
-bool Drive(Request* request, Until until, uint32_t bodyLength) {
+bool Drive(Request* request, Until until) {
   Transfer& transfer = request->transfer;
   CURLM* multi = SessionOf(request)->multi;
   const uint64_t waitStart = NowMs();
@@ -293,16 +308,14 @@ bool Drive(Request* request, Until until, uint32_t bodyLength) {
       return false;
     }
     int wait = kLongestPollMs;
-    const uint32_t limit = SilenceLimit(request, bodyLength);
-    if (limit != 0) {
-      const uint64_t since =
-          transfer.lastProgress > waitStart ? transfer.lastProgress : waitStart;
-      const uint64_t silent = NowMs() - since;
-      if (silent >= limit) {
+    const WaitLimit limit = LimitOfWait(request, waitStart);
+    if (limit.limit != 0) {
+      const uint64_t waited = NowMs() - limit.since;
+      if (waited >= limit.limit) {
         transfer.error = SilenceTimeoutError(transfer.headersDone);
         return false;
       }
-      if (limit - silent < uint64_t(wait)) wait = static_cast<int>(limit - silent);
+      if (limit.limit - waited < uint64_t(wait)) wait = static_cast<int>(limit.limit - waited);
     }
     curl_multi_poll(multi, nullptr, 0, wait, nullptr);
   }
@@ -329,6 +342,7 @@ bool StartSend(Request* request, const char* extra, uint32_t extraLength, const 
                uint32_t bodyLength, uint32_t* error) {
   StopTransfer(request);
   ResetTransfer(request->transfer);
+  request->transfer.bodyLength = bodyLength;
   if (!request->easy && !PrepareEasyHandle(request)) {
     curl_easy_cleanup(request->easy);  // made again at the next send
     request->easy = nullptr;
@@ -345,7 +359,7 @@ bool StartSend(Request* request, const char* extra, uint32_t extraLength, const 
   }
   request->transfer.active = true;
   Transfer& transfer = request->transfer;
-  if (!Drive(request, Until::Headers, bodyLength)) {
+  if (!Drive(request, Until::Headers)) {
     *error = transfer.error;
     StopTransfer(request);
     return false;
@@ -372,7 +386,7 @@ bool WaitForBody(Request* request, uint32_t* error) {
     curl_easy_pause(request->easy, CURLPAUSE_CONT);  // may hand the held piece over at once
   }
   if (transfer.active && !Reached(request, Until::Body) &&
-      !Drive(request, Until::Body, 0)) {
+      !Drive(request, Until::Body)) {
     *error = transfer.error;
     StopTransfer(request);  // the connection is in an unknown state
     return false;

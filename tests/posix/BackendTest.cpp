@@ -160,6 +160,28 @@ TEST_F(Backend, TheSendReturnsWithTheHeadWhileTheBodyIsStillComing) {
   EXPECT_NEAR(Now() - waited, 1.0, 0.5);
 }
 
+// A head that trickles in, one short header line after another, never
+// leaves the connection silent for long; the send still ends when the
+// receive time-out has passed since the request went out.
+TEST_F(Backend, ATricklingHeadEndsWithTheReceiveTimeOut) {
+  local::Server trickle(80, [](int socket) {
+    local::ReadRequest(socket);
+    if (!local::SendAll(socket, "HTTP/1.1 200 OK\r\n")) return;
+    for (int n = 0; local::SendAll(socket, "X-" + std::to_string(n) + ": n\r\n"); ++n) {
+      struct timespec gap = {0, 200 * 1000 * 1000};
+      nanosleep(&gap, nullptr);
+    }
+  });
+  ASSERT_TRUE(trickle.Listening());
+  ASSERT_TRUE(sim::PointHost("billing.vorn.example", local::Address));
+  Exchange e;
+  InternetSetOptionA(e.request, INTERNET_OPTION_RECEIVE_TIMEOUT, 1500);
+  const double start = Now();
+  EXPECT_FALSE(e.Send(WebBody("x")));
+  EXPECT_EQ(GetLastError(), ERROR_INTERNET_CONNECTION_ABORTED);
+  EXPECT_NEAR(Now() - start, 1.5, 0.5);
+}
+
 // A body with no end: it is handed out in pieces as it is read, the
 // client holds back what the reader has not asked for, and closing the
 // request ends it.
