@@ -202,6 +202,9 @@ int Result(const Sink& sink, size_t unitSize, int capacity) {
 
 namespace platform {
 
+// Both accept the code pages 0 (the ANSI code page, 1251), 1251 and 65001
+// (UTF-8), a length of -1 (up to and including the terminating zero) or
+// more than 0, and a capacity of 0 or more; anything else gives 0.
 int MultiByteToWideChar(uint32_t codePage, uint32_t flags, const char* text,
                         int textLength, char16_t* wide, int wideCapacity) {
   if (!text || textLength == 0 || textLength < -1 || wideCapacity < 0 ||

@@ -47,8 +47,9 @@ char* AnsiFromUtf8(const char* utf8, int* length) {
 
 namespace platform {
 
-// At most bufferMax - 1 characters and a terminating zero; 0 for an entry
-// that is empty or missing.
+// Accepts any id and a buffer of bufferMax > 0 bytes: at most
+// bufferMax - 1 characters and a terminating zero; 0 for an entry that is
+// empty or missing (ids other than 0 to 5).
 int LoadStringA(ModuleInstance, uint32_t id, char* buffer, int bufferMax) {
   if (!buffer || bufferMax <= 0) return 0;
   buffer[0] = '\0';
