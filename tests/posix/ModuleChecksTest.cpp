@@ -3,6 +3,7 @@
 // connections and TLS handshakes.
 #include <gtest/gtest.h>
 
+#include "module/resources/texts.h"
 #include "tests/posix/LoadedModule.h"
 #include "tests/posix/SimControl.h"
 
@@ -65,6 +66,18 @@ TEST_F(ModuleChecks, AWrongPasswordGivesTheServersMessage) {
   EXPECT_EQ(r.result, 0);
   EXPECT_EQ(Utf8FromCp1251(r.error), u8"Неверный логин или пароль");
   EXPECT_EQ(r.money, -777.25) << "nothing but the error text is written on failure";
+}
+
+// A 301 is a status like any other: the module reports the connection
+// failure with the code the platform holds after the status query (0, as
+// under Wine), and its Location is never asked for.
+TEST_F(ModuleChecks, ARedirectIsNotFollowed) {
+  const CheckResult r = Check(Shared(), "status301", "x");
+  EXPECT_EQ(r.result, 0);
+  std::string expected = VORN_TEXT_4;
+  expected.replace(expected.find("%d"), 2, "0");
+  EXPECT_EQ(Utf8FromCp1251(r.error), expected);
+  EXPECT_EQ(sim::Requests().size(), 1u);
 }
 
 // Every request goes out as the module builds it: POST, HTTP/1.0, the
