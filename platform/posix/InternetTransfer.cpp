@@ -262,9 +262,9 @@ void CollectFinished(CURLM* multi) {
 // our own while connecting (curl's connect time-out covers the name
 // lookup, the connect and the TLS handshake); the send time-out of silence
 // while the request goes out; the receive time-out in all for the
-// response's head once the request is out, so that a head trickled byte by
-// byte cannot hold the caller longer; and the receive time-out of silence
-// before each piece of the body.
+// response's head once the request is out, so that a head that trickles in
+// line by line cannot hold the caller longer; and the receive time-out of
+// silence before each piece of the body.
 struct WaitLimit {
   uint32_t limit;  // milliseconds; 0: none
   uint64_t since;
@@ -399,6 +399,7 @@ bool WaitForBody(Request* request, uint32_t* error) {
 size_t TakeBody(Request* request, void* buffer, size_t capacity) {
   Transfer& transfer = request->transfer;
   const size_t count = transfer.pendingLength < capacity ? transfer.pendingLength : capacity;
+  if (count == 0) return 0;
   memcpy(buffer, transfer.pending + transfer.pendingStart, count);
   transfer.pendingStart += count;
   transfer.pendingLength -= count;
