@@ -1,7 +1,54 @@
-# Linux build (build/linux): the native command vorn, which loads
-# libvorn.so.1 from its own folder, and the stand-in module of its tests.
-foreach(dir host tests/host)
-  if(EXISTS ${CMAKE_SOURCE_DIR}/${dir}/CMakeLists.txt)
-    add_subdirectory(${dir})
-  endif()
-endforeach()
+# libvorn.so.1, the module for Linux: the portable core over platform/posix/
+# (libcurl, OpenSSL's libcrypto, glibc's iconv) and platform/common/.
+#
+# Included by CMakeLists.txt for the Linux build (VORN_LINUX=ON, `make
+# linux`: build/linux/libvorn.so.1 and the link libvorn.so), and by
+# cmake/native.cmake, whose tests build sanitizer variants with
+# vorn_linux_library().
+find_package(CURL REQUIRED)
+find_package(OpenSSL REQUIRED)
+
+file(GLOB VORN_POSIX_SOURCES CONFIGURE_DEPENDS
+  ${CMAKE_SOURCE_DIR}/platform/posix/*.cpp
+  ${CMAKE_SOURCE_DIR}/platform/common/*.cpp)
+
+# The discipline of the DLL: no exceptions, no RTTI, unused sections
+# dropped. Symbols are not hidden by the compiler but by the version script
+# module/libvorn.map, which exports exactly the nine functions.
+set(VORN_LINUX_COMPILE_OPTIONS -Wall -Wextra -fPIC -fno-exceptions -fno-rtti
+  -fno-semantic-interposition -ffunction-sections -fdata-sections)
+set(VORN_LINUX_VERSION_SCRIPT ${CMAKE_SOURCE_DIR}/module/libvorn.map)
+
+# A shared library `name` (lib<name>.so.1 with the link lib<name>.so and the
+# soname lib<name>.so.1) compiled and linked with the extra flags.
+function(vorn_linux_library name flags)
+  add_library(${name} SHARED ${VORN_CORE_SOURCES} ${VORN_POSIX_SOURCES})
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
+  target_compile_options(${name} PRIVATE ${VORN_LINUX_COMPILE_OPTIONS} ${flags})
+  target_link_libraries(${name} PRIVATE CURL::libcurl OpenSSL::Crypto)
+  # Only system libraries at run time: libc, libcurl, libcrypto; the C++
+  # and gcc runtimes, if anything needed them, are linked in.
+  target_link_options(${name} PRIVATE ${flags}
+    -Wl,--version-script=${VORN_LINUX_VERSION_SCRIPT} -Wl,--gc-sections
+    -Wl,--as-needed -Wl,-z,defs -static-libstdc++ -static-libgcc)
+  set_target_properties(${name} PROPERTIES VERSION 1 SOVERSION 1
+    LINK_DEPENDS ${VORN_LINUX_VERSION_SCRIPT})
+endfunction()
+
+if(VORN_LINUX)
+  # The release library: the same bytes from any folder (no paths in it).
+  include(${CMAKE_SOURCE_DIR}/cmake/reproducible.cmake)
+  set(CMAKE_LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
+  vorn_linux_library(vorn "-O2")
+  target_link_options(vorn PRIVATE -s)
+endif()
+
+# The native command vorn beside libvorn.so.1, which it loads from its own
+# folder first, and the stand-in module of the host tests.
+if(VORN_LINUX)
+  foreach(dir host tests/host)
+    if(EXISTS ${CMAKE_SOURCE_DIR}/${dir}/CMakeLists.txt)
+      add_subdirectory(${dir})
+    endif()
+  endforeach()
+endif()

@@ -7,7 +7,9 @@ find_package(OpenSSL REQUIRED)
 find_package(Threads REQUIRED)
 
 set(VORN_WARNINGS -Wall -Wextra)
-file(GLOB VORN_FAKE_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/platform/fake/*.cpp)
+# The fake platform with the pieces it shares with platform/posix/.
+file(GLOB VORN_FAKE_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/platform/fake/*.cpp
+  ${CMAKE_SOURCE_DIR}/platform/common/*.cpp)
 file(GLOB VORN_UNIT_TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/unit/*.cpp)
 
 # One variant of the unit tests: core, fake platform and tests compiled with
@@ -33,5 +35,9 @@ vorn_unit_tests(tsan "-fsanitize=thread")
 if(EXISTS ${CMAKE_SOURCE_DIR}/tests/CMakeLists.txt)
   add_subdirectory(tests)
 endif()
+
+# The Linux library's tests, with sanitizer variants of the library.
+include(${CMAKE_SOURCE_DIR}/cmake/linux.cmake)
+add_subdirectory(tests/posix)
 
 add_subdirectory(fuzz)

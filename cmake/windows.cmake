@@ -54,6 +54,8 @@ endif()
 if(EXISTS ${CMAKE_SOURCE_DIR}/bench/CMakeLists.txt)
   add_subdirectory(bench)
 endif()
+# The Windows halves of the Linux build's comparisons with Wine.
+add_subdirectory(tests/posix)
 
 # GoogleTest built from Debian's sources for the Windows-side tests.
 if(EXISTS /usr/src/googletest/CMakeLists.txt)

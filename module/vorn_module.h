@@ -1,11 +1,28 @@
 /*
- * vorn.dll: the provider's balance-check module.
+ * vorn.dll and libvorn.so.1: the provider's balance-check module.
  *
  * Public contract for host applications. A host loads vorn.dll, looks up
  * these nine exports by name (or by the ordinal in brackets) and calls them.
  * Every export uses the stdcall convention on 32-bit Windows: arguments are
  * pushed right to left and removed by the callee, so each must be called
  * with exactly the number of 32-bit arguments declared here.
+ *
+ * On Linux the module is libvorn.so.1 (soname libvorn.so.1; link against
+ * libvorn.so or dlopen it). It exports exactly these nine functions by
+ * name, with C linkage and the platform's own calling convention, and
+ * nothing else; there are no ordinals. The contract below holds unchanged,
+ * with these differences:
+ * - Texts are code page 1251 on Linux too, whatever the process's locale,
+ *   so that a host gets the same bytes from both builds and the provider's
+ *   servers get the same login bytes; a host that works in UTF-8 converts
+ *   (iconv from and to "CP1251").
+ * - There is no window system: GetModuleIcon and GetModuleMenu return
+ *   NULL. ProcessContextMenuCommand opens a payment page with
+ *   `xdg-open ADDRESS` and returns once xdg-open has handed it on.
+ * - Proxies come from the environment (http_proxy, https_proxy, no_proxy),
+ *   certificates are checked against the system's trust store.
+ * - The library may be loaded and unloaded any number of times; libcurl,
+ *   which it loads, then stays in the process.
  *
  * Texts are zero-terminated 8-bit ANSI texts in the system's code page
  * (1251 on the systems the module serves). Boolean results are 32-bit
@@ -42,11 +59,13 @@ extern "C" {
 #define VORN_TRUE ((int32_t)-1)
 #define VORN_FALSE ((int32_t)0)
 
-/* [1] A new 16x16 32-bit icon; the host destroys it (DestroyIcon). */
+/* [1] A new 16x16 32-bit icon; the host destroys it (DestroyIcon).
+ * NULL on Linux. */
 void* VORN_CALL GetModuleIcon(void);
 
 /* [2] A new context menu: one popup holding the top-up popup
- * with the seven payment commands 40001 to 40007; the host destroys it. */
+ * with the seven payment commands 40001 to 40007; the host destroys it.
+ * NULL on Linux. */
 void* VORN_CALL GetModuleMenu(void);
 
 /* [3] Runs a command of the context menu: 40001..40007 open one of the

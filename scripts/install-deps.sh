@@ -21,6 +21,9 @@ have curl || need="$need curl"
 [ -f /usr/src/googletest/CMakeLists.txt ] || need="$need googletest"
 [ -f /usr/include/gtest/gtest.h ] || need="$need libgtest-dev"
 [ -f /usr/include/openssl/md5.h ] || need="$need libssl-dev"
+# libvorn.so's internet client: libcurl built with OpenSSL; its tests read
+# the simulator's JSON with nlohmann/json.
+pkg_installed libcurl4-openssl-dev || need="$need libcurl4-openssl-dev"
 [ -f /usr/include/nlohmann/json.hpp ] || need="$need nlohmann-json3-dev"
 pkg_installed locales || need="$need locales"
 # The release: the manual page checked with man (groff formats it), the

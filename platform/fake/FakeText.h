@@ -1,5 +1,6 @@
-// The text half of the fake platform: code pages 1251 and UTF-8, the
-// module's string table, the formatter and MD5. Helpers for the tests.
+// The text half of the fake platform: the formatter's switch and helpers
+// for the tests. The conversions themselves (code pages 1251 and UTF-8),
+// the string table, MD5 and dates are platform/common/'s.
 #pragma once
 
 #include <string>

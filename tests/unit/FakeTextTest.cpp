@@ -42,15 +42,18 @@ TEST(FakeCodePagesTest, Cp1251RoundTripsEveryByte) {
   EXPECT_EQ(usedDefault, 0);
 }
 
+// One default character for each UTF-16 unit, a surrogate pair giving two,
+// as Wine gives them. (Windows would first try a best-fit table, which
+// has nothing for these characters.)
 TEST(FakeCodePagesTest, UnmappableCharactersBecomeDefaultCharacter) {
-  const std::u16string wide = u"a\u00E9\U0001F600b";
+  const std::u16string wide = u"a\u3042\U0001F600b";
   char out[8] = {};
   int usedDefault = 0;
   EXPECT_EQ(platform::WideCharToMultiByte(platform::CP_ACP, 0, wide.data(),
                                           static_cast<int>(wide.size()), out, sizeof out,
                                           nullptr, &usedDefault),
-            4);
-  EXPECT_EQ(std::string(out), "a??b");
+            5);
+  EXPECT_EQ(std::string(out), "a???b");
   EXPECT_EQ(usedDefault, 1);
 }
 

@@ -1,4 +1,7 @@
-// Automation dates as oleaut32 makes them, for the native tests.
+// Automation dates as oleaut32 makes them, by arithmetic.
+//
+// Users: platform/fake/ and platform/posix/; the DLL asks oleaut32
+// (platform/win32/Clock.cpp).
 #include "platform/platform.h"
 
 namespace platform {

@@ -1,0 +1,129 @@
+// The handle records of the internet client on libcurl, and what its files
+// share. No code but Internet.cpp, InternetTransfer.cpp and
+// InternetErrors.cpp should ever include this header: the rest of the
+// module reaches the client only through platform/platform.h.
+//
+// A session owns one curl multi handle, whose connection cache keeps the
+// kept-alive connections of the session: a later request to the same host
+// and port reuses one, as WinINet does. A request owns one easy handle for
+// all its sends. Each send runs on the caller's thread through the multi
+// handle, so that the send returns once the status line and headers are in
+// and the body is pulled as the caller reads it.
+#pragma once
+
+#include <curl/curl.h>
+#include <stddef.h>
+#include <stdint.h>
+
+#include "platform/platform.h"
+
+namespace posix_inet {
+
+// Codes of the Windows API that only this client gives.
+constexpr uint32_t ERROR_INVALID_HANDLE = 6;
+constexpr uint32_t ERROR_INVALID_PARAMETER = 87;
+constexpr uint32_t ERROR_INTERNET_INTERNAL_ERROR = 12004;
+constexpr uint32_t ERROR_INTERNET_INCORRECT_HANDLE_STATE = 12019;
+constexpr uint32_t ERROR_HTTP_HEADER_NOT_FOUND = 12150;
+constexpr uint32_t ERROR_HTTP_INVALID_HEADER = 12153;
+constexpr uint32_t ERROR_HTTP_HEADER_ALREADY_EXISTS = 12155;
+constexpr uint32_t ERROR_INTERNET_SECURITY_CHANNEL_ERROR = 12157;
+
+enum class Kind : uint32_t {
+  Session = 0x53657373,     // marks a live record; anything else is refused
+  Connection = 0x436f6e6e,
+  Request = 0x52657175,
+};
+
+// The connect, send and receive time-outs in milliseconds that were set on
+// a handle. A request uses its own, else its connection's, else its
+// session's, else the defaults below.
+struct Timeouts {
+  uint32_t value[3];
+  bool set[3];
+};
+enum TimeoutIndex { ConnectTimeout = 0, SendTimeout = 1, ReceiveTimeout = 2 };
+
+struct Handle {
+  Kind kind;
+  Handle* parent;
+  int openChildren;  // a record is freed once it is closed and has none
+  bool closed;
+  Timeouts timeouts;
+};
+
+struct Session : Handle {
+  CURLM* multi;
+  char* agent;      // User-Agent, or null for none
+  bool noProxy;     // INTERNET_OPEN_TYPE_DIRECT
+};
+
+struct Connection : Handle {
+  char* host;
+  uint16_t port;
+};
+
+// One header line as the caller added it, "Name: value".
+struct HeaderLines {
+  char** lines;
+  size_t count;
+  size_t capacity;
+};
+
+// The state of the send under way on a request.
+struct Transfer {
+  bool active;        // the easy handle is in the session's multi handle
+  bool connected;     // the connection stands (or was reused)
+  bool headersDone;   // the final status line and its headers are in
+  bool done;          // curl has ended the transfer with `result`
+  CURLcode result;
+  uint32_t error;     // a failure of this client's own (a time-out), or 0
+  bool paused;        // curl holds body data until the reader drains `pending`
+  curl_off_t bodyLength;
+  curl_off_t uploaded;    // body bytes sent
+  uint64_t sentAt;        // when the whole request had gone out (ms), or 0
+  uint64_t lastProgress;  // when a byte last went out or came in (ms)
+  unsigned char* pending; // body bytes received and not read yet
+  size_t pendingStart;
+  size_t pendingLength;
+  size_t pendingCapacity;
+};
+
+struct Request : Handle {
+  CURL* easy;
+  char* verb;
+  char* object;
+  bool http10;
+  uint32_t flags;
+  HeaderLines headers;
+  curl_slist* sentHeaders;  // the list handed to curl for the current send
+  Transfer transfer;
+};
+
+// ---- InternetTransfer.cpp --------------------------------------------------
+// Starts a send of the body with the request's headers (and `extra`, for
+// this send only) and waits until the response's headers are in. False
+// with a WinINet code in *error when the exchange failed first.
+bool StartSend(Request* request, const char* extra, uint32_t extraLength,
+               const void* body, uint32_t bodyLength, uint32_t* error);
+// Waits until body bytes are pending or the body has ended. False with a
+// code in *error when the transfer failed or timed out with nothing
+// pending.
+bool WaitForBody(Request* request, uint32_t* error);
+// Takes up to `capacity` pending bytes; returns how many.
+size_t TakeBody(Request* request, void* buffer, size_t capacity);
+// Ends the send under way, if any; an unfinished one loses its connection.
+void StopTransfer(Request* request);
+// The easy handle's resources, at close.
+void FreeTransfer(Request* request);
+// The effective time-out of the request, in milliseconds (0: no limit).
+uint32_t EffectiveTimeout(const Request* request, TimeoutIndex which);
+
+// ---- InternetErrors.cpp ----------------------------------------------------
+// The WinINet code that stands for how curl ended a transfer, before the
+// response's head was in or while its body came.
+uint32_t WinInetError(CURL* easy, CURLcode result, bool inBody);
+// The code of a send or receive time-out of this client's own.
+uint32_t SilenceTimeoutError(bool inBody);
+
+}  // namespace posix_inet
