@@ -62,6 +62,8 @@ bench: windows
 # make dist: the release packages in dist/ (scripts/dist.sh), the same bytes
 # from any clean clone; their times are the last commit's.
 PREFIX ?= /usr/local
+# The Linux build that install-files installs from (tests name a stand-in).
+LINUX_OUT := $(LINUX)
 DIST := dist
 INSTALL ?= install
 .PHONY: install install-files dist
@@ -73,15 +75,15 @@ install-files:
 	$(INSTALL) -d '$(DESTDIR)$(PREFIX)/include' '$(DESTDIR)$(PREFIX)/share/man/man1'
 	$(INSTALL) -m 644 module/vorn_module.h '$(DESTDIR)$(PREFIX)/include/vorn_module.h'
 	$(INSTALL) -m 644 man/vorn.1 '$(DESTDIR)$(PREFIX)/share/man/man1/vorn.1'
-	@if [ -f $(LINUX)/vorn ] && [ -f $(LINUX)/libvorn.so.1 ]; then \
+	@if [ -f $(LINUX_OUT)/vorn ] && [ -f $(LINUX_OUT)/libvorn.so.1 ]; then \
 	  set -x; \
 	  $(INSTALL) -d '$(DESTDIR)$(PREFIX)/bin' '$(DESTDIR)$(PREFIX)/lib' && \
-	  $(INSTALL) -m 755 $(LINUX)/vorn '$(DESTDIR)$(PREFIX)/bin/vorn' && \
-	  $(INSTALL) -m 755 $(LINUX)/libvorn.so.1 '$(DESTDIR)$(PREFIX)/lib/libvorn.so.1' && \
+	  $(INSTALL) -m 755 $(LINUX_OUT)/vorn '$(DESTDIR)$(PREFIX)/bin/vorn' && \
+	  $(INSTALL) -m 755 $(LINUX_OUT)/libvorn.so.1 '$(DESTDIR)$(PREFIX)/lib/libvorn.so.1' && \
 	  ln -sfn libvorn.so.1 '$(DESTDIR)$(PREFIX)/lib/libvorn.so' && \
 	  if [ -z '$(DESTDIR)' ] && [ "$$(id -u)" = 0 ]; then ldconfig; fi; \
 	else \
-	  echo "make install: no Linux build in $(LINUX): bin/vorn and lib/libvorn.so.1 are not installed" >&2; \
+	  echo "make install: no Linux build in $(LINUX_OUT): bin/vorn and lib/libvorn.so.1 are not installed" >&2; \
 	fi
 
 dist: all
