@@ -21,6 +21,8 @@ have curl || need="$need curl"
 [ -f /usr/src/googletest/CMakeLists.txt ] || need="$need googletest"
 [ -f /usr/include/gtest/gtest.h ] || need="$need libgtest-dev"
 [ -f /usr/include/openssl/md5.h ] || need="$need libssl-dev"
+# The XML parser with which the soap_request fuzz target reads envelopes.
+[ -f /usr/include/libxml2/libxml/parser.h ] || need="$need libxml2-dev"
 pkg_installed locales || need="$need locales"
 # The fuzz targets' input splitter and libFuzzer itself; the replay of the
 # corpora in make test needs the header.
