@@ -32,7 +32,7 @@ int32_t Integer(const std::string& text);
 // Whether the text is one decimal number: spaces (code 32 only), at most one
 // sign, digits with at most one ".", an optional exponent ("e" or "E", at
 // most one sign, at least one digit), nothing after it; at least one digit
-// before the exponent.
+// before the exponent (a lone "." or an exponent alone reads as 0 anyway).
 bool IsDecimalNumber(const std::string& text);
 
 // Whether `written` is the amount that the module reads from an element's
