@@ -49,8 +49,8 @@ void CheckWrittenBuffer(const char* buffer, uint32_t capacity, const char* what)
 
 }  // namespace
 
-std::string HostCopyOf(const Text& text, uint32_t capacity) {
-  const std::string whole(text.CStr());
+std::string HostCopyOf(const std::string& text, uint32_t capacity) {
+  const std::string whole = text.substr(0, text.find('\0'));
   return whole.substr(0, EffectiveCapacity(capacity) - 1);
 }
 

@@ -10,8 +10,6 @@
 
 #include <string>
 
-#include "text/Text.h"
-
 namespace fuzzhost {
 
 // Room behind the largest capacity a call passes (0 stands for 1024).
@@ -30,7 +28,7 @@ struct HostCall {
 
 // What a buffer of that capacity receives of the text: up to its first
 // zero byte, at most capacity - 1 bytes (1023 for 0).
-std::string HostCopyOf(const Text& text, uint32_t capacity);
+std::string HostCopyOf(const std::string& text, uint32_t capacity);
 
 // Runs the query with the guarded outputs.
 void Run(HostCall& call, const char* login, const char* password);

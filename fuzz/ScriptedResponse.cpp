@@ -2,8 +2,7 @@
 
 #include <string.h>
 
-#include "billing/F_Types.h"
-#include "http/HttpExchange.h"
+#include "fuzz/ReadingRules.h"
 #include "module/resources/texts.h"
 #include "platform/fake/FakeText.h"
 
@@ -46,12 +45,12 @@ fake::Response ConsumeResponseControls(FuzzedDataProvider& input) {
   const uint8_t firstAvailable = input.ConsumeIntegral<uint8_t>();
   const uint8_t failingRead = input.ConsumeIntegral<uint8_t>();
   fake::Response response;
-  response.sendFails = flags & 1;
-  response.statusQueryFails = flags & 2;
-  response.availableFails = flags & 4;
-  response.status = (flags & 8) ? status : 200;
+  response.sendFails = flags & kSendFails;
+  response.statusQueryFails = flags & kStatusQueryFails;
+  response.availableFails = flags & kAvailableFails;
+  response.status = (flags & kOwnStatus) ? status : 200;
   response.firstAvailable = firstAvailable;
-  response.failReadAt = (flags & 16) ? failingRead % 4 : -1;
+  response.failReadAt = (flags & kReadFails) ? failingRead % 4 : -1;
   return response;
 }
 
@@ -60,7 +59,7 @@ bool Answers(const fake::Response& response) {
          !response.availableFails && !response.body.empty();
 }
 
-Text ReplyText(const fake::Response& response) {
+std::string ReplyBytes(const fake::Response& response) {
   const std::string& body = response.body;
   size_t piece = body.size();
   if (response.firstAvailable != 0 && response.firstAvailable < piece)
@@ -68,9 +67,11 @@ Text ReplyText(const fake::Response& response) {
   size_t read = body.size();
   if (response.failReadAt >= 0 && static_cast<size_t>(response.failReadAt) * piece < read)
     read = static_cast<size_t>(response.failReadAt) * piece;
-  TByteArr bytes;
-  bytes.Append(body.data(), read);
-  return ResponseToText(bytes);
+  return body.substr(0, read);
+}
+
+std::string ReplyText(const fake::Response& response) {
+  return rules::ReplyText(ReplyBytes(response));
 }
 
 std::string ConnectionFailurePrefix() {

@@ -1,7 +1,8 @@
 // What the fake internet client answers, read from a fuzz input, and what
-// the module reads of it. Both query targets use the same layout, which fuzz/make_seeds.py writes for the
-// seeds: every control byte is taken from the end of the input (as
-// FuzzedDataProvider takes integers), every body from the front.
+// the module reads of it. Both query targets use the same layout, which
+// fuzz/make_seeds.py writes for the seeds: every control byte is taken from
+// the end of the input (as FuzzedDataProvider takes integers), every body
+// from the front.
 #pragma once
 
 #include <fuzzer/FuzzedDataProvider.h>
@@ -10,7 +11,6 @@
 
 #include "fuzz/HostCall.h"
 #include "platform/fake/FakePlatform.h"
-#include "text/Text.h"
 
 namespace fuzzhost {
 
@@ -29,23 +29,32 @@ struct OpenFailures {
 // and the tariff and error capacities of the call (a byte each).
 OpenFailures BeginQuery(FuzzedDataProvider& input, HostCall& call);
 
-// Four control values of one response, body left empty:
-// flags (bit 0 the send fails, bit 1 the status query fails, bit 2 the
-// query of available bytes fails, bit 3 the status is the next value
-// instead of 200, bit 4 the read numbered by the last value fails), a
+// The bits of a response's flag byte. Bits 5 to 7 are free; seeds leave
+// them 0.
+enum ResponseFlag : uint8_t {
+  kSendFails = 1,         // HttpSendRequestA fails
+  kStatusQueryFails = 2,  // HttpQueryInfoA fails
+  kAvailableFails = 4,    // InternetQueryDataAvailable fails
+  kOwnStatus = 8,         // the status is the next value instead of 200
+  kReadFails = 16,        // the read numbered by the last value fails
+};
+
+// Four control values of one response, body left empty: the flags, a
 // 16-bit status, the first available count (0: the whole body) and the
 // number of the read that fails (0 to 3).
 fake::Response ConsumeResponseControls(FuzzedDataProvider& input);
 
-// Whether ReadResponse gives true for this response: sent, status 200 and
+// Whether the module takes this response as answered: sent, status 200 and
 // at least one byte available.
 bool Answers(const fake::Response& response);
 
-// The reply text that the module makes of an answered response: the bytes
-// its reads collect (all of them, or those before the failing read, in
-// pieces of the first available count) through ResponseToText, whose
-// reading is checked by the response_text target.
-Text ReplyText(const fake::Response& response);
+// The bytes that the module's reads collect of an answered response: all of
+// them, or those before the failing read, the reads taking pieces of the
+// first available count.
+std::string ReplyBytes(const fake::Response& response);
+
+// The reply text that the module makes of those bytes (rules::ReplyText).
+std::string ReplyText(const fake::Response& response);
 
 // The connection-failure text without its code, in code page 1251.
 std::string ConnectionFailurePrefix();

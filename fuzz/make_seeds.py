@@ -28,7 +28,8 @@ import vorn_sim as sim  # noqa: E402
 NOW = datetime.datetime(2024, 3, 15, 12, 0, 0)
 SESSION = "4F2A9C0D6B1E47A8B3C5D7E9F0A1B2C3"
 
-# Response control flags (fuzz/ScriptedResponse.h).
+# Response control flags (fuzz/ScriptedResponse.h); bits 5 to 7 are free
+# and stay 0.
 SEND_FAILS, STATUS_QUERY_FAILS, AVAILABLE_FAILS, OWN_STATUS, READ_FAILS = 1, 2, 4, 8, 16
 # Open-failure byte: bit 0 the session, bits 1-2 the connection number + 1,
 # bits 3-4 the request number + 1.

@@ -1,20 +1,23 @@
 // Fuzz target: the request envelope of each card-service operation with
-// argument values taken from the input, checked as a server's XML parser
-// would read it: well-formed XML 1.0, the envelope, body, operation and
-// argument elements in order, each argument's text the value in UTF-8
-// (line ends read as LF, as XML parsers do), and no zero byte that would
-// cut the Content-Length short.
+// argument values taken from the input, read by libxml2 as a server's XML
+// parser reads it: well-formed XML 1.0 with namespaces; one root, the SOAP
+// 1.2 envelope, holding the body, holding the operation element in the
+// operation's namespace, holding the argument elements in order, with
+// nothing but white space between them; each argument's text the value in
+// UTF-8; and no zero byte that would cut the Content-Length short.
 //
 // Input layout: from the end, the operation (its number modulo 5); from
 // the front, one random-length string per argument value.
 #include <fuzzer/FuzzedDataProvider.h>
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+#include <stdio.h>
 #include <string.h>
 
 #include <string>
 #include <vector>
 
 #include "fuzz/FuzzCheck.h"
-#include "fuzz/XmlCheck.h"
 #include "module/FixedAddresses.h"
 #include "platform/fake/FakeText.h"
 #include "text/SoapEnvelope.h"
@@ -67,19 +70,108 @@ Text Build(const Operation& op, const std::vector<std::string>& values) {
   }
 }
 
-// The value's text as an XML parser reports it: UTF-8, line ends as LF.
-std::string ParsedText(const std::string& cp1251) {
-  const std::string utf8 = fake::Utf8FromCp1251(cp1251);
-  std::string text;
-  for (size_t i = 0; i < utf8.size(); ++i) {
-    if (utf8[i] != '\r') {
-      text += utf8[i];
+const char kSoapNamespace[] = "http://www.w3.org/2003/05/soap-envelope";
+
+// Line ends as an XML parser reports them: CR LF and a lone CR read as LF.
+std::string WithXmlLineEnds(const std::string& text) {
+  std::string result;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '\r') {
+      result += text[i];
     } else {
-      text += '\n';
-      if (i + 1 < utf8.size() && utf8[i + 1] == '\n') ++i;
+      result += '\n';
+      if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
     }
   }
-  return text;
+  return result;
+}
+
+// Whether the parsed text is the value in UTF-8. The module writes a CR of
+// a value as a raw CR, which every parser reads as LF, so until it writes
+// "&#13;" the text may also be the value with its line ends read that way.
+bool IsValueText(const std::string& parsed, const std::string& cp1251) {
+  const std::string utf8 = fake::Utf8FromCp1251(cp1251);
+  return parsed == utf8 || parsed == WithXmlLineEnds(utf8);
+}
+
+// The document when it is well-formed XML with well-formed namespaces;
+// otherwise null, after printing why.
+xmlDocPtr Parse(const std::string& bytes) {
+  xmlParserCtxtPtr context = xmlNewParserCtxt();
+  FUZZ_CHECK(context != nullptr, "no parser");
+  xmlDocPtr document =
+      xmlCtxtReadMemory(context, bytes.data(), static_cast<int>(bytes.size()), "envelope.xml",
+                        nullptr, XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+  if (!document || !context->wellFormed || !context->nsWellFormed) {
+    const xmlError* error = xmlCtxtGetLastError(context);
+    fprintf(stderr, "%s at line %d of:\n%s\n", error && error->message ? error->message : "?",
+            error ? error->line : 0, bytes.c_str());
+    xmlFreeDoc(document);
+    document = nullptr;
+  }
+  xmlFreeParserCtxt(context);
+  return document;
+}
+
+bool IsBlankText(xmlNodePtr node) {
+  return node->type == XML_TEXT_NODE && xmlIsBlankNode(node);
+}
+
+// The element children of a node in order; anything else beside them must
+// be white space.
+std::vector<xmlNodePtr> ElementsIn(xmlNodePtr node) {
+  std::vector<xmlNodePtr> elements;
+  for (xmlNodePtr child = node->children; child; child = child->next) {
+    if (child->type == XML_ELEMENT_NODE) {
+      elements.push_back(child);
+    } else {
+      FUZZ_CHECK(IsBlankText(child), "something other than white space between the elements");
+    }
+  }
+  return elements;
+}
+
+// The only element child of the node, which must have that name in that
+// namespace and no attributes.
+xmlNodePtr OnlyElement(xmlNodePtr node, const char* name, const char* space, const char* what) {
+  const std::vector<xmlNodePtr> elements = ElementsIn(node);
+  FUZZ_CHECK(elements.size() == 1, what);
+  xmlNodePtr element = elements[0];
+  FUZZ_CHECK(xmlStrEqual(element->name, BAD_CAST name) && element->ns &&
+                 xmlStrEqual(element->ns->href, BAD_CAST space) && !element->properties,
+             what);
+  return element;
+}
+
+// An argument element: its name in the operation's namespace, text alone
+// inside, that text the value.
+void CheckArgument(xmlNodePtr element, const char* name, const char* space,
+                   const std::string& value) {
+  FUZZ_CHECK(xmlStrEqual(element->name, BAD_CAST name) && element->ns &&
+                 xmlStrEqual(element->ns->href, BAD_CAST space) && !element->properties,
+             "argument elements out of place or order");
+  for (xmlNodePtr child = element->children; child; child = child->next)
+    FUZZ_CHECK(child->type == XML_TEXT_NODE, "an argument holds more than text");
+  xmlChar* content = xmlNodeGetContent(element);
+  const std::string text = content ? reinterpret_cast<const char*>(content) : "";
+  xmlFree(content);
+  FUZZ_CHECK(IsValueText(text, value), "an argument value changed");
+}
+
+void CheckTree(xmlDocPtr document, const Operation& op, const std::vector<std::string>& values) {
+  xmlNodePtr root = xmlDocGetRootElement(document);
+  FUZZ_CHECK(root && document->children == root && !root->next && !root->prev,
+             "not one root element alone");
+  FUZZ_CHECK(xmlStrEqual(root->name, BAD_CAST "Envelope") && root->ns &&
+                 xmlStrEqual(root->ns->href, BAD_CAST kSoapNamespace),
+             "no SOAP 1.2 envelope");
+  xmlNodePtr body = OnlyElement(root, "Body", kSoapNamespace, "no body alone in the envelope");
+  xmlNodePtr operation =
+      OnlyElement(body, op.name, op.space, "no operation element alone in the body");
+  const std::vector<xmlNodePtr> arguments = ElementsIn(operation);
+  FUZZ_CHECK(arguments.size() == values.size(), "not one element per argument");
+  for (size_t i = 0; i < values.size(); ++i)
+    CheckArgument(arguments[i], op.arguments[i], op.space, values[i]);
 }
 
 }  // namespace
@@ -95,21 +187,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string bytes(body.CStr(), body.Length());
   FUZZ_CHECK(strlen(body.CStr()) == body.Length(), "a zero byte in the body");
 
-  const xmlcheck::Result xml = xmlcheck::Check(bytes);
-  if (!xml.wellFormed)
-    fprintf(stderr, "%s at byte %zu of:\n%s\n", xml.error.c_str(), xml.offset, bytes.c_str());
-  FUZZ_CHECK(xml.wellFormed, "the envelope is not well-formed XML");
-
-  const auto& elements = xml.elements;
-  FUZZ_CHECK(elements.size() == 3 + values.size(), "not one element per argument");
-  FUZZ_CHECK(elements[0].name == "soap12:Envelope" && elements[0].depth == 0, "no envelope");
-  FUZZ_CHECK(elements[1].name == "soap12:Body" && elements[1].depth == 1, "no body");
-  FUZZ_CHECK(elements[2].name == op.name && elements[2].depth == 2, "no operation element");
-  for (size_t i = 0; i < values.size(); ++i) {
-    const xmlcheck::Element& argument = elements[3 + i];
-    FUZZ_CHECK(argument.name == op.arguments[i] && argument.depth == 3,
-               "argument elements out of place or order");
-    FUZZ_CHECK(argument.text == ParsedText(values[i]), "an argument value changed");
-  }
+  xmlDocPtr document = Parse(bytes);
+  FUZZ_CHECK(document != nullptr, "the envelope is not well-formed XML");
+  CheckTree(document, op, values);
+  xmlFreeDoc(document);
   return 0;
 }

@@ -5,9 +5,10 @@
 // Besides the host contract (fuzz/HostCall.h): a check stopped before a
 // reply fails with the connection-failure text; an answered one succeeds
 // exactly when the reply holds "<code>" and its code reads 0, and then
-// hands over the reply's amounts, tariff and day counts; otherwise the
-// error text is the reply's "msg", or the invalid-answer text when there
-// is no "<code>".
+// hands over the reply's amounts (0 for one beyond the range of a double),
+// tariff and day counts; otherwise the error text is the reply's "msg", or
+// the invalid-answer text when there is no "<code>". The expected values
+// come from the reading rules of fuzz/ReadingRules.h, never from the module.
 //
 // Input layout, as fuzz/make_seeds.py writes it: from the end, the open
 // failures, the tariff and error capacities, the four response controls
@@ -18,41 +19,42 @@
 
 #include "fuzz/FuzzCheck.h"
 #include "fuzz/HostCall.h"
+#include "fuzz/ReadingRules.h"
 #include "fuzz/ScriptedResponse.h"
 #include "module/resources/texts.h"
 #include "module/vorn_module.h"
 #include "platform/fake/FakePlatform.h"
 #include "platform/fake/FakeText.h"
-#include "text/StringHelpers.h"
 
 namespace {
 
-double AmountOf(const Text& reply, const char* key) {
-  return static_cast<double>(ParseFloatOrZero(GetTagValue(reply, key)));
+bool IsAmountOf(double written, const std::string& reply, const char* key) {
+  return rules::IsAmount(written, rules::TagValue(reply, key));
 }
 
-int32_t NumberOf(const Text& reply, const char* key) {
-  return ParseIntOrZero(GetTagValue(reply, key));
+int32_t NumberOf(const std::string& reply, const char* key) {
+  return rules::Integer(rules::TagValue(reply, key));
 }
 
-void CheckAnsweredQuery(const fuzzhost::HostCall& call, const Text& reply) {
-  const bool hasCode = reply.Find("<code>") != Text::npos;
+void CheckAnsweredQuery(const fuzzhost::HostCall& call, const std::string& reply) {
+  const bool hasCode = reply.find("<code>") != std::string::npos;
   const bool codeZero = hasCode && NumberOf(reply, "code") == 0;
   FUZZ_CHECK((call.result == VORN_TRUE) == codeZero, "the outcome is not the reply's code");
   if (codeZero) {
-    FUZZ_CHECK(call.money == AmountOf(reply, "money") &&
-                   call.overdraft == AmountOf(reply, "overdraft") &&
-                   call.active == AmountOf(reply, "active") &&
-                   call.minutes == AmountOf(reply, "minutes"),
+    FUZZ_CHECK(IsAmountOf(call.money, reply, "money") &&
+                   IsAmountOf(call.overdraft, reply, "overdraft") &&
+                   IsAmountOf(call.active, reply, "active") &&
+                   IsAmountOf(call.minutes, reply, "minutes"),
                "an amount is not the reply's");
-    FUZZ_CHECK(call.tariff == fuzzhost::HostCopyOf(GetTagValue(reply, "tarif"), call.tariffCapacity),
+    FUZZ_CHECK(call.tariff == fuzzhost::HostCopyOf(rules::TagValue(reply, "tarif"),
+                                                   call.tariffCapacity),
                "the tariff is not the reply's");
     FUZZ_CHECK(call.tariffDays == NumberOf(reply, "tarif_days") &&
                    call.tariffDaysLeft == NumberOf(reply, "tarif_days_left"),
                "a day count is not the reply's");
   } else {
-    const Text expected = hasCode ? GetTagValue(reply, "msg")
-                                  : Text(fake::Cp1251FromUtf8(VORN_TEXT_5).c_str());
+    const std::string expected =
+        hasCode ? rules::TagValue(reply, "msg") : fake::Cp1251FromUtf8(VORN_TEXT_5);
     FUZZ_CHECK(call.error == fuzzhost::HostCopyOf(expected, call.errorCapacity),
                "the error text is neither the reply's message nor the invalid-answer text");
   }
