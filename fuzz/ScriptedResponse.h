@@ -37,14 +37,13 @@ OpenFailures BeginQuery(FuzzedDataProvider& input, HostCall& call);
 // number of the read that fails (0 to 3).
 fake::Response ConsumeResponseControls(FuzzedDataProvider& input);
 
-// Whether ReadResponse gives true for this response: sent, status 200 and
-// at least one byte available.
+// Whether ReadResponse gives true for this response: sent, status 200, at
+// least one byte available, and no read failing before the end of the body.
 bool Answers(const fake::Response& response);
 
-// The reply text that the module makes of an answered response: the bytes
-// its reads collect (all of them, or those before the failing read, in
-// pieces of the first available count) through ResponseToText, whose
-// reading is checked by the response_text target.
+// The reply text that the module makes of an answered response: its whole
+// body through ResponseToText, whose reading is checked by the
+// response_text target.
 Text ReplyText(const fake::Response& response);
 
 // The connection-failure text without its code, in code page 1251.

@@ -26,6 +26,7 @@
 #include "module/vorn_module.h"
 #include "platform/fake/FakePlatform.h"
 #include "text/StringHelpers.h"
+#include "text/XmlText.h"
 
 namespace {
 
@@ -43,8 +44,11 @@ size_t FirstPhaseCalls(const fuzzhost::OpenFailures& opens,
   return calls;
 }
 
+// The card service's values are XML text, read decoded.
+Text ValueOf(const Text& reply, const char* key) { return DecodeXmlText(GetTagValue(reply, key)); }
+
 double AmountOf(const Text& reply, const char* key) {
-  return static_cast<double>(ParseFloatOrZero(GetTagValue(reply, key)));
+  return static_cast<double>(ParseFloatOrZero(ValueOf(reply, key)));
 }
 
 // The values of a successful check as the realm of the first reply says
@@ -57,10 +61,10 @@ void CheckValuesByRealm(const fuzzhost::HostCall& call,
                  call.overdraft == AmountOf(info, "ACCOUNT_OVERDRAFT"),
              "balance or overdraft not from the realm's element");
   FUZZ_CHECK(call.active == 0 && call.minutes == 0, "a web-form amount from the card service");
-  Text tariff = GetTagValue(info, "TARIF_PLAN_COMMENT");
+  Text tariff = ValueOf(info, "TARIF_PLAN_COMMENT");
   if (realm == 3)
     tariff = fuzzhost::Answers(responses[3])
-                 ? GetTagValue(fuzzhost::ReplyText(responses[3]), "TARIF_PLAN_NAME")
+                 ? ValueOf(fuzzhost::ReplyText(responses[3]), "TARIF_PLAN_NAME")
                  : Text();
   FUZZ_CHECK(call.tariff == fuzzhost::HostCopyOf(tariff, call.tariffCapacity),
              "the tariff not from the realm's element");
@@ -106,7 +110,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // Realm 3 asks the phone services; the sign-off comes last, and its
     // send alone decides the outcome.
     const int32_t realm =
-        ParseIntOrZero(GetTagValue(fuzzhost::ReplyText(responses[0]), "GetRealmIdByCardResult"));
+        ParseIntOrZero(ValueOf(fuzzhost::ReplyText(responses[0]), "GetRealmIdByCardResult"));
     FUZZ_CHECK(sends == (realm == 3 ? 5u : 4u), "the phone services asked for the wrong realm");
     const bool signOffGoesOut = !responses[sends - 1].sendFails;
     FUZZ_CHECK(SignOffSent() == signOffGoesOut, "the last call is not the sign-off");
