@@ -789,9 +789,14 @@ class Simulator:
         if fault == "empty_200":
             return Reply(200, b"", "text/xml; charset=utf-8", note=fault)
         if fault == "big_body":
+            # padding first, then the elements; those named in "lead" before it
             size = int(acc.get("size", 1 << 20))
-            tail = b"-->\r\n" + web_document(reply).split(b"\r\n", 1)[1]
-            head = b'<?xml version="1.0" encoding="utf-8"?>\r\n<!--'
+            lead = acc.get("lead", [])
+            rest = {k: v for k, v in reply.items() if k not in lead}
+            tail = b"-->\r\n" + web_document(rest).split(b"\r\n", 1)[1]
+            head = (b'<?xml version="1.0" encoding="utf-8"?>\r\n' +
+                    b"".join(b"<%s>%s</%s>\r\n" % (k.encode(), expand(reply[k]), k.encode())
+                             for k in lead) + b"<!--")
             pad = size - len(head) - len(tail)
             filler = (b"0123456789abcdef" * (pad // 16 + 1))[:pad]
             return Reply(200, head + filler + tail, "text/xml; charset=utf-8", note=fault,

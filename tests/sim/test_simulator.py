@@ -425,6 +425,12 @@ class SimulatorTest(unittest.TestCase):
         self.assertIn(b"<money>65536</money>", body[-400:])
         c.close()
 
+        # elements named in "lead" come before the padding
+        r = web_post("big1m_code_first", "x")
+        self.assertEqual(1 << 20, len(r.body))
+        self.assertLess(r.body.find(b"<code>0</code>"), 100)
+        self.assertGreater(r.body.find(b"<money>"), (1 << 20) - 400)
+
         # a card reply cut inside the envelope, over TLS
         c = Conn(CARDS_HOST, CARDS_PORT, tls=True)
         r = c.sign_in(2, "5556000001")
