@@ -26,19 +26,32 @@ bool AnnouncedLength(platform::InetHandle request, uint32_t& length) {
       &length);
 }
 
+// How many bytes can be read now; the wait for them bounded by the check.
+bool QueryAvailable(platform::InetHandle request, const TDeadline& deadline,
+                    uint32_t& available) {
+  if (!BoundReceiveWait(request, deadline)) return false;
+  const bool queried = platform::InternetQueryDataAvailable(request, &available, 0, 0);
+  return TimeLeft(deadline) && queried;
+}
+
 // Reads until the end of the body, in pieces of at most the buffer's size;
-// false on a failed read, past the size limit or the check's time.
+// false on a failed read, past the size limit or the check's time. Each
+// read asks for no more than has arrived, so that it never waits for more
+// bytes than one receive brings: the platform's read waits until it has
+// all it was asked for, however slowly they come.
 bool ReadBody(platform::InetHandle request, unsigned char* buffer, uint32_t size,
-              TByteArr& body, const TDeadline& deadline) {
+              uint32_t available, TByteArr& body, const TDeadline& deadline) {
   for (;;) {
     if (!BoundReceiveWait(request, deadline)) return false;
+    const uint32_t wanted = available != 0 && available < size ? available : size;
     uint32_t count = 0;
-    const bool read = platform::InternetReadFile(request, buffer, size, &count);
+    const bool read = platform::InternetReadFile(request, buffer, wanted, &count);
     if (!TimeLeft(deadline) || !read) return false;
     if (count == 0) return true;
     if (count > MaxResponseBytes - body.Length())
       return FailWith(platform::ERROR_HTTP_INVALID_SERVER_RESPONSE);
     if (!body.Append(buffer, count)) return FailWith(platform::ERROR_NOT_ENOUGH_MEMORY);
+    if (!QueryAvailable(request, deadline, available)) return false;
   }
 }
 
@@ -62,17 +75,15 @@ bool ReadResponse(platform::InetHandle request, TByteArr& body,
   // Announced as longer than the limit: not read at all.
   if (lengthKnown && announced > MaxResponseBytes)
     return FailWith(platform::ERROR_HTTP_INVALID_SERVER_RESPONSE);
-  if (!BoundReceiveWait(request, deadline)) return false;
   uint32_t available = 0;
-  const bool queried = platform::InternetQueryDataAvailable(request, &available, 0, 0);
-  if (!TimeLeft(deadline) || !queried || available == 0) return false;
+  if (!QueryAvailable(request, deadline, available) || available == 0) return false;
   // One buffer per response, sized by the first available count, and never
   // larger than the most that is collected.
   const uint32_t size = available < MaxResponseBytes ? available : MaxResponseBytes;
   unsigned char* buffer = static_cast<unsigned char*>(malloc(size));
   if (!buffer) return FailWith(platform::ERROR_NOT_ENOUGH_MEMORY);
   platform::InternetSetFilePointer(request, 0, nullptr, platform::FILE_BEGIN, 0);
-  const bool read = ReadBody(request, buffer, size, body, deadline);
+  const bool read = ReadBody(request, buffer, size, available, body, deadline);
   free(buffer);
   if (!read) return false;
   // A body that ends before its announced length was cut off.

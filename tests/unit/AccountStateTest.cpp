@@ -61,6 +61,8 @@ TEST_F(AccountState, WebFormCheckMakesExactlyTheseCallsInThisOrder) {
       "InternetReadFile(request3, " + std::to_string(size) + ") -> " +
           std::to_string(size),
       "InternetSetOptionA(request3, 6, 10000)",
+      "InternetQueryDataAvailable(request3, 0, 0) -> 0",
+      "InternetSetOptionA(request3, 6, 10000)",
       "InternetReadFile(request3, " + std::to_string(size) + ") -> 0",
       "GetLastError() -> 0",
       "InternetCloseHandle(request3)",
@@ -225,7 +227,7 @@ TEST_F(AccountState, TheTimeLimitRunsFromTheCallOnTheWrappingClock) {
   fake::Script().tickCount = 0xFFFFFFFFu - 30000;  // wraps half-way
   fake::Response r = Ok(GoodReply);
   r.sendMs = 30000;
-  r.readMs = 9000;  // the availability query and two reads: 57 s in all
+  r.readMs = 6000;  // two availability queries and two reads: 54 s in all
   fake::Script().responses.push_back(r);
   const auto out = Check("1234567", "secret");
   EXPECT_EQ(out.result, -1) << out.error;

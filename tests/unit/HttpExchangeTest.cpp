@@ -93,16 +93,19 @@ TEST_P(ReadResponseCase, ReadsTheWholeBodyOrFailsWithItsCode) {
 INSTANTIATE_TEST_SUITE_P(Bodies, ReadResponseCase, ::testing::ValuesIn(ReadCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(ReadResponse, ReadsALongBodyInPiecesOfTheFirstAvailableCount) {
+TEST(ReadResponse, ReadsInPiecesOfTheFirstCountAskingNoMoreThanHasArrived) {
   const fake::Response response = InPieces(std::string(35, 'a') + "end", 10);
   platform::InetHandle request = SentRequest(response);
   TByteArr body;
   EXPECT_TRUE(ReadResponse(request, body, DeadlineNow()));
   EXPECT_EQ(Bytes(body), response.body);
-  const auto reads = fake::CallsStartingWith("InternetReadFile");
-  ASSERT_EQ(reads.size(), 5u);  // 10 + 10 + 10 + 8, then the end
-  for (const std::string& read : reads)
-    EXPECT_NE(read.find("(request3, 10)"), std::string::npos) << read;
+  // 10 + 10 + 10 + the 8 that are there, then the end.
+  const std::vector<std::string> reads = {
+      "InternetReadFile(request3, 10) -> 10", "InternetReadFile(request3, 10) -> 10",
+      "InternetReadFile(request3, 10) -> 10", "InternetReadFile(request3, 8) -> 8",
+      "InternetReadFile(request3, 10) -> 0",
+  };
+  EXPECT_EQ(fake::CallsStartingWith("InternetReadFile"), reads);
 }
 
 TEST(ReadResponse, ABodyAnnouncedBeyondTheLimitIsNotRead) {
@@ -150,11 +153,12 @@ TEST(CheckDeadline, ATrickleGivesUpOnceTheTimeIsUpWithTheTimeOutCode) {
   ASSERT_TRUE(SendRequest(request, "body", deadline));
   TByteArr body;
   EXPECT_FALSE(ReadResponse(request, body, deadline));
-  // The availability query and 149 reads take the 60 s: the last read ends
-  // as the time is up, and only the time-out's code comes after it.
+  // 75 reads and the availability queries before each take the 60 s: the
+  // last read ends as the time is up, and only the time-out's code comes
+  // after it.
   const std::vector<std::string> calls = fake::Calls();
   EXPECT_EQ(fake::Script().tickCount - deadline.StartTick, 60000u);
-  EXPECT_EQ(fake::CallsStartingWith("InternetReadFile").size(), 149u);
+  EXPECT_EQ(fake::CallsStartingWith("InternetReadFile").size(), 75u);
   ASSERT_GE(calls.size(), 2u);
   EXPECT_EQ(calls[calls.size() - 2].substr(0, 16), "InternetReadFile");
   EXPECT_EQ(calls.back(), "SetLastError(12002)");
@@ -176,8 +180,10 @@ TEST(CheckDeadline, EveryWaitIsBoundedByWhatRemains) {
   fake::Script().tickCount += 1000;
   TByteArr body;
   EXPECT_TRUE(ReadResponse(request, body, deadline));
-  // Before the send, the availability query and each of the four reads.
-  const std::vector<uint32_t> expected = {2500, 1500, 1500, 1500, 1500, 1500};
+  // Before the send, then before each of the four availability queries and
+  // the four reads.
+  const std::vector<uint32_t> expected = {2500, 1500, 1500, 1500, 1500,
+                                          1500, 1500, 1500, 1500};
   EXPECT_EQ(ReceiveTimeouts(), expected);
 }
 
