@@ -215,7 +215,7 @@ class Accounts:
 
 # ---------------------------------------------------------------- replies
 
-SHAPE_KEYS = {"cut_after", "cut_by", "byte_ms", "trickle_ms", "delay_ms", "length"}
+SHAPE_KEYS = {"cut_after", "cut_by", "byte_ms", "trickle_ms", "burst", "delay_ms", "length"}
 CUT_BY = ("close", "reset", "hang")
 
 
@@ -654,8 +654,9 @@ class PortServer:
             return False
         interval = byte_interval(reply.body, reply.shape)
         if interval:
-            sock.sendall(data)
-            for i in range(len(reply.body)):
+            burst = int(reply.shape.get("burst", 0))
+            sock.sendall(data + reply.body[:burst])
+            for i in range(burst, len(reply.body)):
                 time.sleep(interval)
                 sock.sendall(reply.body[i:i + 1])
         else:

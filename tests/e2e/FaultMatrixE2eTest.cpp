@@ -89,6 +89,8 @@ const Fault Faults[] = {
     // a byte every 9 s may carry a read up to that time-out past the limit.
     {"trickleOfABytePer400ms", nullptr, "trickle", "x", Failure, 0, nullptr, 12002, 59, 61, true},
     {"trickleOfABytePer9s", nullptr, "trickle9s", "x", Failure, 0, nullptr, 12002, 59, 71, true},
+    // 100 bytes at once, then a trickle: no read may wait for more than came.
+    {"burstThenTrickle", nullptr, "burst_trickle", "x", Failure, 0, nullptr, 12002, 59, 61, true},
     {"slowSignOffAfterASlowDialogue", nullptr, "5556000002", "x", Failure, 0, nullptr, 12002, 59,
      61, true},
 };

@@ -409,6 +409,14 @@ class SimulatorTest(unittest.TestCase):
         self.assertGreater(time.monotonic() - t0, 0.7)
         c.close()
 
+        # a burst, then the trickle
+        c = Conn(WEB_HOST, WEB_PORT)
+        c.send(WEB_PATH, web_body("burst_trickle", "x"), FORM_CTYPE)
+        while len(c.buf.split(b"\r\n\r\n", 1)[-1]) < 100 or b"\r\n\r\n" not in c.buf:
+            c._fill()
+        self.assertEqual(100, len(c.buf.split(b"\r\n\r\n", 1)[1]))
+        c.close()
+
         # no Content-Length: the body ends where the connection ends
         c = Conn(WEB_HOST, WEB_PORT)
         c.send(WEB_PATH, web_body("big64m_open", "x"), FORM_CTYPE)
