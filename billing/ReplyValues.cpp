@@ -1,6 +1,8 @@
 // Reading the values of one reply by element name.
 #include "billing/ReplyValues.h"
 
+#include <float.h>
+
 #include "text/StringHelpers.h"
 #include "text/XmlText.h"
 
@@ -13,7 +15,7 @@ Text ReplyValues::TextOf(const char* key) {
 
 double ReplyValues::AmountOf(const char* key) {
   const long double value = ParseFloatOrZero(TextOf(key));
-  const long double limit = 1.7976931348623157e308L;
+  const long double limit = DBL_MAX;
   return (value > limit || value < -limit) ? 0.0 : static_cast<double>(value);
 }
 

@@ -89,12 +89,14 @@ bool AppendReference(Text& out, const Text& text, size_t at, size_t& end) {
 
 }  // namespace
 
-// "&" first, so that the entities written for "<" and ">" are not escaped
-// again.
+// "&" first, so that the entities written for the others are not escaped
+// again. A CR goes as a reference: a parser reads a raw one as LF, and the
+// value would not reach the server as sent.
 Text EscapeXmlText(const Text& value) {
   Text escaped = ReplaceAll(value, "&", "&amp;");
   escaped = ReplaceAll(escaped, "<", "&lt;");
-  return ReplaceAll(escaped, ">", "&gt;");
+  escaped = ReplaceAll(escaped, ">", "&gt;");
+  return ReplaceAll(escaped, "\r", "&#13;");
 }
 
 Text DecodeXmlText(const Text& text) {

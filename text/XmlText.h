@@ -4,7 +4,8 @@
 
 #include "text/Text.h"
 
-// "&", "<" and ">" written as "&amp;", "&lt;" and "&gt;".
+// "&", "<" and ">" written as "&amp;", "&lt;" and "&gt;", and a carriage
+// return as "&#13;", which XML would otherwise read as a line feed.
 Text EscapeXmlText(const Text& value);
 
 // The five predefined entities ("&amp;", "&lt;", "&gt;", "&quot;",

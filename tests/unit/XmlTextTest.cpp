@@ -29,7 +29,8 @@ const DecodeCase DecodeCases[] = {
     {"asciiReference", "&#38;amp;", "&amp;"},  // decoded once, not twice
     {"escapedEntity", "&amp;amp;", "&amp;"},
     {"notInTheCodePage", "&#x4E2D;", "?"},
-    {"beyondTheBasicPlane", "&#x1F600;", "?"},
+    // Two UTF-16 units, each of which code page 1251 lacks, as Windows does.
+    {"beyondTheBasicPlane", "&#x1F600;", "??"},
     {"unterminated", "a &amp b", "a &amp b"},
     {"unknownName", "&nbsp;&AMP;", "&nbsp;&AMP;"},
     {"noDigits", "&#;&#x;", "&#;&#x;"},
@@ -53,11 +54,13 @@ INSTANTIATE_TEST_SUITE_P(Texts, DecodeXml, ::testing::ValuesIn(DecodeCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(XmlText, AValueMakesTheRoundTripUnchanged) {
-  for (const char* value : {"10.20.34.1&amp;<1>", "a&b<c>d ef", "&#1071;", "plain", ""}) {
+  for (const char* value :
+       {"10.20.34.1&amp;<1>", "a&b<c>d ef", "&#1071;", "line\r\nend\r", "plain", ""}) {
     const Text escaped = EscapeXmlText(value);
     EXPECT_EQ(Str(DecodeXmlText(escaped)), value) << Str(escaped);
   }
   EXPECT_EQ(Str(EscapeXmlText("a&b<c>&amp;")), "a&amp;b&lt;c&gt;&amp;amp;");
+  EXPECT_EQ(Str(EscapeXmlText("a\r\nb")), "a&#13;\nb");
 }
 
 }  // namespace
