@@ -8,7 +8,7 @@
 
 #include "bench/WebFormRequest.h"
 #include "tests/e2e/LoadAccounts.h"
-#include "tests/e2e/SimControl.h"
+#include "tests/e2e/Simulator.h"
 
 namespace bench {
 namespace {
@@ -56,9 +56,10 @@ bool ReadWhole(HINTERNET request) {
 }  // namespace
 
 bool PrepareBareWebForm() {
-  const Json accounts = sim::Get("/accounts");
-  for (const Json& account : accounts["web"].Items())
-    Digests()[account["login"].String()] = account["digest"].String();
+  const sim::Json accounts = sim::Get("/accounts");
+  if (!accounts.contains("web")) return false;
+  for (const sim::Json& account : accounts["web"])
+    Digests()[account.value("login", "")] = account.value("digest", "");
   return !Digests().empty();
 }
 

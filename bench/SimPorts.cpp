@@ -2,20 +2,20 @@
 
 #include <string>
 
-#include "tests/e2e/SimControl.h"
+#include "tests/e2e/Simulator.h"
 
 namespace bench {
 
-bool ResetCounters() { return !sim::Post("/reset").IsNull(); }
+bool ResetCounters() { return !sim::Post("/reset").is_null(); }
 
 ConnectionCounts CountsOn(const std::vector<int>& ports) {
-  const Json stats = sim::Get("/stats?log=0");
+  const sim::Json stats = sim::Get("/stats?log=0");
   ConnectionCounts total;
   for (int port : ports) {
-    const Json& p = stats["ports"][std::to_string(port)];
-    total.connections += p["connections"].Int();
-    total.handshakes += p["tls_handshakes"].Int();
-    total.requests += p["requests"].Int();
+    const sim::PortCounts p = sim::Counts(stats, port);
+    total.connections += p.connections;
+    total.handshakes += p.handshakes;
+    total.requests += p.requests;
   }
   return total;
 }
@@ -25,8 +25,8 @@ bool CloseConnections(const std::vector<int>& ports) {
   bool ok = true;
   for (int port : ports) {
     const std::string p = std::to_string(port);
-    ok = !sim::Post("/listen?port=" + p + "&on=0").IsNull() && ok;
-    ok = !sim::Post("/listen?port=" + p + "&on=1").IsNull() && ok;
+    ok = !sim::Post("/listen?port=" + p + "&on=0").is_null() && ok;
+    ok = !sim::Post("/listen?port=" + p + "&on=1").is_null() && ok;
   }
   return ok;
 }

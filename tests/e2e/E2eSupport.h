@@ -8,14 +8,15 @@
 #include <string>
 
 #include "module/resources/texts.h"
+#include "tests/e2e/Build.h"
 #include "tests/e2e/Module.h"
-#include "tests/e2e/SimControl.h"
 #include "tests/e2e/Simulator.h"
 
 namespace e2e {
 
 using module_under_test::Check;
 using module_under_test::CheckResult;
+using sim::Json;
 
 // Every test starts from a simulator with zero counters and default
 // switches, and gives them back as it found them.
