@@ -63,6 +63,8 @@ void WriteErr(const std::string& utf8) { Write(stderr, utf8); }
 
 bool StdinIsTerminal() { return isatty(STDIN_FILENO) == 1; }
 
+bool StderrIsTerminal() { return isatty(STDERR_FILENO) == 1; }
+
 bool ReadHiddenLine(const std::string& prompt, std::string* utf8) {
   struct termios settings;
   if (tcgetattr(STDIN_FILENO, &settings) != 0) return false;
