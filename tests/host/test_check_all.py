@@ -8,8 +8,8 @@ and the native vorn, with the real module against the provider simulator
 - ManyAccounts: a file of a few hundred accounts of both kinds, a few of
   them failing, at --jobs 1 and --jobs 16: every result right and in the
   order of the file, as JSON Lines (read by json) and as Prometheus text
-  (read by prometheus_client's parser). Wine gets a smaller file: it is
-  slower.
+  (read by prometheus_client's parser), with as many card connections open
+  at once as there are jobs. Wine gets a smaller file: it is slower.
 - OutputFile: --output replaces the file in one step, and leaves it alone
   when the new one cannot be written.
 - ProgressLine: the progress line on a pseudo-terminal.
@@ -17,6 +17,7 @@ and the native vorn, with the real module against the provider simulator
 Needs Debian's python3-prometheus-client, for the python3 in /usr/bin.
 """
 
+import http.client
 import json
 import os
 import re
@@ -344,6 +345,21 @@ add_cases()
 
 # ---- a few hundred accounts ---------------------------------------------------
 
+def simulator(method, path):
+    """A call of the simulator's control API ($VORN_SIM_CONTROL)."""
+    host, port = os.environ["VORN_SIM_CONTROL"].split("//", 1)[1].split(":")
+    connection = http.client.HTTPConnection(host, int(port), timeout=10)
+    try:
+        connection.request(method, path)
+        return json.loads(connection.getresponse().read())
+    finally:
+        connection.close()
+
+
+def most_card_connections_at_once():
+    return simulator("GET", "/stats?log=0")["ports"]["9001"]["max_open_connections"]
+
+
 def many_accounts(pairs):
     """`pairs` web and card load accounts in turn, the failing ones and the
     Cyrillic one among them; returns (the file's lines, the accounts in file
@@ -375,8 +391,14 @@ class ManyAccounts(unittest.TestCase):
                 host.program, path, no_tab)
             for jobs, form in [("1", "--json"), ("16", "--json"), ("16", "--prometheus")]:
                 with self.subTest(host=host.name, jobs=jobs, form=form):
+                    simulator("POST", "/reset")
                     r = hosts.run(host, ["check-all", path, "--jobs", jobs, form], module="real")
                     self.assertEqual(r.code, 1)
+                    # One process, `jobs` card checks at once (one connection
+                    # each; one more may still be closing).
+                    at_once = most_card_connections_at_once()
+                    self.assertLessEqual(at_once, int(jobs) + 1)
+                    self.assertGreater(at_once, int(jobs) // 2)
                     self.assertEqual(r.err.decode(), malformed)
                     assert_no_password(self, passwords, r.out, r.err)
                     if form == "--json":
