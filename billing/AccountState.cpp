@@ -1,3 +1,4 @@
+// One balance check: the session, the kind's dialogue, the results.
 #include "billing/AccountState.h"
 
 #include "billing/AccountKind.h"
@@ -30,7 +31,8 @@ void CopyResults(const TBillingInfo& info, const HostOutputs& out) {
 
 // The first phase: the kind's dialogue on one connection and one request.
 void QueryFirstEndpoint(TBillingInfo& info, int kind, const char* login,
-                        const char* password, platform::InetHandle session) {
+                        const char* password, platform::InetHandle session,
+                        const TDeadline& deadline) {
   const TEndpoint& row = Endpoints[kind];
   InetHandleScope connection(OpenConnection(session, row.Host, row.Port));
   if (!Step(info, connection.Get())) return;
@@ -38,23 +40,25 @@ void QueryFirstEndpoint(TBillingInfo& info, int kind, const char* login,
       OpenRequest(connection.Get(), row.ObjectPath, row.ExtraFlags));
   if (!Step(info, request.Get())) return;
   if (kind == 0)
-    QueryWebForm(info, login, password, request.Get(), row.Host);
+    QueryWebForm(info, login, password, request.Get(), row.Host, deadline);
   else
-    QueryCardService(info, login, password, request.Get(), row.Host);
+    QueryCardService(info, login, password, request.Get(), row.Host, deadline);
 }
 
 }  // namespace
 
 bool RunAccountStateQuery(const char* login, const char* password,
                           const HostOutputs& outputs) {
+  // The whole check gives up once its time limit has passed.
+  const TDeadline deadline = StartDeadline();
   TBillingInfo info;
   const int kind = AccountKind(login);
   {
     InetHandleScope session(OpenSession());
     if (Step(info, session.Get())) {
       SetSessionTimeouts(session.Get());
-      QueryFirstEndpoint(info, kind, login, password, session.Get());
-      if (kind == 1 && info.Success) FinishCardService(info, session.Get());
+      QueryFirstEndpoint(info, kind, login, password, session.Get(), deadline);
+      if (kind == 1 && info.Success) FinishCardService(info, session.Get(), deadline);
     }
   }
   CopyResults(info, outputs);

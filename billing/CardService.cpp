@@ -1,8 +1,10 @@
+// The card service's dialogue: realm lookup, sign-in, card information,
+// the realm-3 active-services lookup and the sign-off.
 #include "billing/CardService.h"
 
 #include "billing/Endpoints.h"
-#include "billing/Amounts.h"
 #include "billing/Exchange.h"
+#include "billing/ReplyValues.h"
 #include "billing/TariffDays.h"
 #include "module/FixedAddresses.h"
 #include "text/SoapEnvelope.h"
@@ -10,19 +12,35 @@
 
 namespace {
 
-void ReadCardInformation(TBillingInfo& info, const Text& reply) {
-  info.Money = AmountOf(reply, info.RealmId == 1 ? "MONEY" : "ACCOUNT_MONEY");
-  info.Overdraft = AmountOf(reply, "ACCOUNT_OVERDRAFT");
-  if (info.RealmId != 3) info.Tariff = GetTagValue(reply, "TARIF_PLAN_COMMENT");
+constexpr ReplyValues::Form CardReplies = ReplyValues::Form::XmlText;
+
+// One call of the dialogue on a request handle: gives Success.
+bool Call(TBillingInfo& info, platform::InetHandle request, const Text& host,
+          const Text& body, int headerMode, const TDeadline& deadline, Text& reply) {
+  return RunExchange(info, request, host, body, SoapContentType, headerMode, deadline, reply);
+}
+
+// Gives whether the values were read whole; otherwise the query fails.
+bool ReadWhole(TBillingInfo& info, const ReplyValues& values) {
+  return !values.Failed() || StepOutOfMemory(info);
+}
+
+bool ReadCardInformation(TBillingInfo& info, const Text& reply) {
+  ReplyValues values(reply, CardReplies);
+  info.Money = values.AmountOf(info.RealmId == 1 ? "MONEY" : "ACCOUNT_MONEY");
+  info.Overdraft = values.AmountOf("ACCOUNT_OVERDRAFT");
+  if (info.RealmId != 3) info.Tariff = values.TextOf("TARIF_PLAN_COMMENT");
   if (info.RealmId == 2) {
-    const Text change = GetTagValue(reply, "TARIF_CHANGE_TIME");
-    const Text registration = GetTagValue(reply, "REG_DATE");
+    const Text change = values.TextOf("TARIF_CHANGE_TIME");
+    const Text registration = values.TextOf("REG_DATE");
     CountTariffDays(registration, change, info.TariffDays, info.TariffDaysLeft);
   }
+  return ReadWhole(info, values);
 }
 
 // The tariff of a realm-3 account from the phone services.
-void LookUpActiveServices(TBillingInfo& info, platform::InetHandle session) {
+void LookUpActiveServices(TBillingInfo& info, platform::InetHandle session,
+                          const TDeadline& deadline) {
   const TEndpoint& row = PhoneServicesEndpoint;
   InetHandleScope connection(OpenConnection(session, row.Host, row.Port));
   if (!Step(info, connection.Get())) return;
@@ -34,15 +52,17 @@ void LookUpActiveServices(TBillingInfo& info, platform::InetHandle session) {
       {"sessionID", "userIP", "startLevel"},
       {info.SessionId, info.UserIp, IntToText(2)});
   Text reply;
-  if (RunExchange(info, request.Get(), row.Host, body, SoapContentType,
-                  HeaderModeAdd, reply))
-    info.Tariff = GetTagValue(reply, "TARIF_PLAN_NAME");
+  if (!Call(info, request.Get(), row.Host, body, HeaderModeAdd, deadline, reply)) return;
+  ReplyValues values(reply, CardReplies);
+  info.Tariff = values.TextOf("TARIF_PLAN_NAME");
+  // A tariff that may lack bytes is not kept, as after a failed lookup.
+  if (!ReadWhole(info, values)) info.Tariff = Text();
 }
 
 // Ends the card service's session. Only the send counts: a connection or
 // request that cannot be opened leaves Success and ErrorText as they were,
 // and the response is not read.
-void SignOff(TBillingInfo& info, platform::InetHandle session) {
+void SignOff(TBillingInfo& info, platform::InetHandle session, const TDeadline& deadline) {
   const TEndpoint& row = Endpoints[1];
   InetHandleScope connection(OpenConnection(session, row.Host, row.Port));
   if (!connection.Get()) return;
@@ -52,42 +72,41 @@ void SignOff(TBillingInfo& info, platform::InetHandle session) {
                                      {"sessionID", "userIP"},
                                      {info.SessionId, info.UserIp});
   AddRequestHeaders(request.Get(), row.Host, body, SoapContentType, HeaderModeAdd);
-  Step(info, SendRequest(request.Get(), body));
+  Step(info, SendRequest(request.Get(), body, deadline));
 }
 
 }  // namespace
 
 void QueryCardService(TBillingInfo& info, const char* login,
                       const char* password, platform::InetHandle request,
-                      const Text& host) {
+                      const Text& host, const TDeadline& deadline) {
   Text reply;
   const Text realmLookup = BuildSoapRequest("GetRealmIdByCard", billing::CardServiceNamespace,
                                             {"CardName"}, {login});
-  if (!RunExchange(info, request, host, realmLookup, SoapContentType,
-                   HeaderModeAdd, reply))
-    return;
-  info.RealmId = ParseIntOrZero(GetTagValue(reply, "GetRealmIdByCardResult"));
+  if (!Call(info, request, host, realmLookup, HeaderModeAdd, deadline, reply)) return;
+  ReplyValues realm(reply, CardReplies);
+  info.RealmId = realm.NumberOf("GetRealmIdByCardResult");
+  if (!ReadWhole(info, realm)) return;
 
   const Text signIn = BuildSoapRequest(
       "LoginByRealmID2", billing::CardServiceNamespace,
       {"realmID", "login", "password", "userIP"},
       {IntToText(info.RealmId), login, password, "127.0.0.1"});
-  if (!RunExchange(info, request, host, signIn, SoapContentType,
-                   HeaderModeReplace, reply))
-    return;
-  info.SessionId = GetTagValue(reply, "sessionID");
-  info.UserIp = GetTagValue(reply, "userIP");
+  if (!Call(info, request, host, signIn, HeaderModeReplace, deadline, reply)) return;
+  ReplyValues session(reply, CardReplies);
+  info.SessionId = session.TextOf("sessionID");
+  info.UserIp = session.TextOf("userIP");
+  if (!ReadWhole(info, session)) return;
 
   const Text cardInformation = BuildSoapRequest(
       "GetCardInfo", billing::CardServiceNamespace, {"sessionID", "userIP"},
       {info.SessionId, info.UserIp});
-  if (!RunExchange(info, request, host, cardInformation, SoapContentType,
-                   HeaderModeReplace, reply))
-    return;
+  if (!Call(info, request, host, cardInformation, HeaderModeReplace, deadline, reply)) return;
   ReadCardInformation(info, reply);
 }
 
-void FinishCardService(TBillingInfo& info, platform::InetHandle session) {
-  if (info.RealmId == 3) LookUpActiveServices(info, session);
-  SignOff(info, session);
+void FinishCardService(TBillingInfo& info, platform::InetHandle session,
+                       const TDeadline& deadline) {
+  if (info.RealmId == 3) LookUpActiveServices(info, session, deadline);
+  SignOff(info, session, deadline);
 }

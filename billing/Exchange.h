@@ -16,8 +16,16 @@ inline bool Step(TBillingInfo& info, platform::InetHandle handle) {
   return Step(info, handle != nullptr);
 }
 
+// Ends the query as a failed step when memory ran out: the connection-
+// failure text with ERROR_NOT_ENOUGH_MEMORY. Gives false.
+inline bool StepOutOfMemory(TBillingInfo& info) {
+  platform::SetLastError(platform::ERROR_NOT_ENOUGH_MEMORY);
+  return Step(info, false);
+}
+
 // Adds the headers, sends the body and, while Success holds, reads the
-// response into `responseText`. Gives Success.
+// response into `responseText`, every wait bounded by the deadline. Gives
+// Success.
 bool RunExchange(TBillingInfo& info, platform::InetHandle request,
                  const Text& host, const Text& body, int contentTypeIndex,
-                 int headerMode, Text& responseText);
+                 int headerMode, const TDeadline& deadline, Text& responseText);

@@ -3,7 +3,9 @@
 #pragma once
 
 #include "billing/TBillingInfo.h"
+#include "http/Deadline.h"
 #include "platform/platform.h"
 
 void QueryWebForm(TBillingInfo& info, const char* login, const char* password,
-                  platform::InetHandle request, const Text& host);
+                  platform::InetHandle request, const Text& host,
+                  const TDeadline& deadline);

@@ -7,6 +7,7 @@
 #include <float.h>
 #include <math.h>
 #include <stdlib.h>
+#include <string.h>
 
 #include "platform/platform.h"
 
@@ -44,6 +45,39 @@ std::string InAnsiCodePage(const std::u16string& characters) {
   const int written = platform::WideCharToMultiByte(platform::CP_ACP, 0, characters.data(),
                                                     count, &text[0], size, nullptr, nullptr);
   return written > 0 ? text.substr(0, static_cast<size_t>(written)) : std::string();
+}
+
+// A code point as UTF-16 units.
+std::u16string Utf16Of(unsigned long codePoint) {
+  if (codePoint < 0x10000) return std::u16string(1, static_cast<char16_t>(codePoint));
+  codePoint -= 0x10000;
+  return {static_cast<char16_t>(0xD800 + (codePoint >> 10)),
+          static_cast<char16_t>(0xDC00 + (codePoint & 0x3FF))};
+}
+
+// The character that a reference "&#...;" at the start of `rest` names, and
+// its length; false when it is no such reference.
+bool CharacterReference(const std::string& rest, std::string* character, size_t* length) {
+  if (rest.compare(0, 2, "&#") != 0) return false;
+  const bool hex = rest.size() > 2 && rest[2] == 'x';
+  const size_t first = hex ? 3 : 2;
+  const size_t semicolon = rest.find(';', first);
+  if (semicolon == std::string::npos || semicolon == first) return false;
+  unsigned long codePoint = 0;
+  for (size_t i = first; i < semicolon; ++i) {
+    const char c = rest[i];
+    const bool digit = hex ? isxdigit(static_cast<unsigned char>(c)) != 0 : (c >= '0' && c <= '9');
+    if (!digit) return false;
+    codePoint = codePoint * (hex ? 16 : 10) +
+                static_cast<unsigned long>(isdigit(static_cast<unsigned char>(c))
+                                               ? c - '0'
+                                               : tolower(static_cast<unsigned char>(c)) - 'a' + 10);
+    if (codePoint > 0x10FFFF) return false;
+  }
+  if (codePoint == 0 || (codePoint >= 0xD800 && codePoint <= 0xDFFF)) return false;
+  *character = InAnsiCodePage(Utf16Of(codePoint));
+  *length = semicolon + 1;
+  return !character->empty();
 }
 
 size_t FindIgnoringCase(const std::string& text, const std::string& needle, size_t from) {
@@ -177,6 +211,36 @@ bool IsAmount(double written, const std::string& value) {
   if (magnitude > largest * (1 + error)) return written == 0;
   if (magnitude < largest * (1 - error)) return close;
   return written == 0 || close;
+}
+
+std::string XmlText(const std::string& value) {
+  static const struct {
+    const char* name;
+    char character;
+  } kEntities[] = {{"&amp;", '&'}, {"&lt;", '<'}, {"&gt;", '>'}, {"&quot;", '"'}, {"&apos;", '\''}};
+  std::string text;
+  for (size_t at = 0; at < value.size();) {
+    if (value[at] != '&') {
+      text += value[at++];
+      continue;
+    }
+    const std::string rest = value.substr(at);
+    size_t length = 0;
+    std::string character;
+    for (const auto& entity : kEntities)
+      if (rest.compare(0, strlen(entity.name), entity.name) == 0) {
+        character = std::string(1, entity.character);
+        length = strlen(entity.name);
+        break;
+      }
+    if (length == 0 && !CharacterReference(rest, &character, &length)) {
+      character = "&";
+      length = 1;
+    }
+    text += character;
+    at += length;
+  }
+  return text;
 }
 
 }  // namespace rules

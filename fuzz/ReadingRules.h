@@ -23,6 +23,13 @@ std::string ReplyText(const std::string& body);
 // when either tag is missing.
 std::string TagValue(const std::string& text, const std::string& key);
 
+// The value of a card-service element as XML text: "&amp;", "&lt;",
+// "&gt;", "&quot;" and "&apos;", and each "&#N;" or "&#xH;" that names a
+// character XML can hold (not 0, not a surrogate, at most U+10FFFF), stand
+// for that character, which the platform converts to the ANSI code page;
+// any other "&" is itself.
+std::string XmlText(const std::string& value);
+
 // The whole text as a 32-bit integer: spaces (code 32 only), at most one
 // sign, then decimal digits (at most 2147483647, or 2147483648 after "-")
 // or hexadecimal digits after "$", "x" or "0x" (at most FFFFFFFF, taken as

@@ -55,20 +55,20 @@ fake::Response ConsumeResponseControls(FuzzedDataProvider& input) {
 }
 
 bool Answers(const fake::Response& response) {
-  return !response.sendFails && !response.statusQueryFails && response.status == 200 &&
-         !response.availableFails && !response.body.empty();
-}
-
-std::string ReplyBytes(const fake::Response& response) {
-  const std::string& body = response.body;
-  size_t piece = body.size();
+  if (response.sendFails || response.statusQueryFails || response.status != 200 ||
+      response.availableFails || response.body.empty())
+    return false;
+  // The reads: pieces of the first available count, then the one that
+  // finds the end. A failing one among them fails the response.
+  const size_t size = response.body.size();
+  size_t piece = size;
   if (response.firstAvailable != 0 && response.firstAvailable < piece)
     piece = response.firstAvailable;
-  size_t read = body.size();
-  if (response.failReadAt >= 0 && static_cast<size_t>(response.failReadAt) * piece < read)
-    read = static_cast<size_t>(response.failReadAt) * piece;
-  return body.substr(0, read);
+  const size_t reads = (size + piece - 1) / piece + 1;
+  return response.failReadAt < 0 || static_cast<size_t>(response.failReadAt) >= reads;
 }
+
+std::string ReplyBytes(const fake::Response& response) { return response.body; }
 
 std::string ReplyText(const fake::Response& response) {
   return rules::ReplyText(ReplyBytes(response));

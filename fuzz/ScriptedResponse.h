@@ -44,13 +44,12 @@ enum ResponseFlag : uint8_t {
 // number of the read that fails (0 to 3).
 fake::Response ConsumeResponseControls(FuzzedDataProvider& input);
 
-// Whether the module takes this response as answered: sent, status 200 and
-// at least one byte available.
+// Whether the module takes this response as answered: sent, status 200, at
+// least one byte available, and no read failing before the end of the body.
 bool Answers(const fake::Response& response);
 
-// The bytes that the module's reads collect of an answered response: all of
-// them, or those before the failing read, the reads taking pieces of the
-// first available count.
+// The bytes that the module's reads collect of an answered response: the
+// whole body (a read that fails fails the response).
 std::string ReplyBytes(const fake::Response& response);
 
 // The reply text that the module makes of those bytes (rules::ReplyText).

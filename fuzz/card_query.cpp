@@ -33,6 +33,11 @@
 
 namespace {
 
+// A card-service value: the element's text, read as XML text.
+std::string CardValue(const std::string& reply, const char* key) {
+  return rules::XmlText(rules::TagValue(reply, key));
+}
+
 constexpr size_t kResponses = 5;
 using Responses = std::vector<fake::Response>;
 
@@ -71,7 +76,7 @@ SecondPhase WorkOutSecondPhase(const fuzzhost::OpenFailures& opens, const Respon
       const fake::Response& phone = responses[phase.sends++];
       phase.success = fuzzhost::Answers(phone);
       if (phase.success)
-        phase.phoneTariff = rules::TagValue(fuzzhost::ReplyText(phone), "TARIF_PLAN_NAME");
+        phase.phoneTariff = CardValue(fuzzhost::ReplyText(phone), "TARIF_PLAN_NAME");
     }
   }
   if (nextOpens()) {
@@ -110,8 +115,8 @@ platform::SystemTime DateOf(const std::string& text) {
 // registration to the tariff change and from now to the change; both stay
 // -1 when either year reads 0 or a date does not convert.
 void CheckDayCounts(const fuzzhost::HostCall& call, const std::string& info) {
-  const platform::SystemTime registered = DateOf(rules::TagValue(info, "REG_DATE"));
-  const platform::SystemTime changed = DateOf(rules::TagValue(info, "TARIF_CHANGE_TIME"));
+  const platform::SystemTime registered = DateOf(CardValue(info, "REG_DATE"));
+  const platform::SystemTime changed = DateOf(CardValue(info, "TARIF_CHANGE_TIME"));
   const platform::SystemTime now = fake::Script().now;
   double registration = 0, change = 0, today = 0;
   int32_t days = -1, daysLeft = -1;
@@ -132,13 +137,13 @@ void CheckDayCounts(const fuzzhost::HostCall& call, const std::string& info) {
 void CheckValuesByRealm(const fuzzhost::HostCall& call, const Responses& responses,
                         int32_t realm, const SecondPhase& phase) {
   const std::string info = fuzzhost::ReplyText(responses[2]);
-  FUZZ_CHECK(rules::IsAmount(call.money, rules::TagValue(info, realm == 1 ? "MONEY"
+  FUZZ_CHECK(rules::IsAmount(call.money, CardValue(info, realm == 1 ? "MONEY"
                                                                           : "ACCOUNT_MONEY")) &&
-                 rules::IsAmount(call.overdraft, rules::TagValue(info, "ACCOUNT_OVERDRAFT")),
+                 rules::IsAmount(call.overdraft, CardValue(info, "ACCOUNT_OVERDRAFT")),
              "balance or overdraft not from the realm's element");
   FUZZ_CHECK(call.active == 0 && call.minutes == 0, "a web-form amount from the card service");
   const std::string tariff =
-      realm == 3 ? phase.phoneTariff : rules::TagValue(info, "TARIF_PLAN_COMMENT");
+      realm == 3 ? phase.phoneTariff : CardValue(info, "TARIF_PLAN_COMMENT");
   FUZZ_CHECK(call.tariff == fuzzhost::HostCopyOf(tariff, call.tariffCapacity),
              "the tariff not from the realm's element");
   if (realm == 2) {
@@ -161,7 +166,7 @@ bool SignOffSent() {
 void CheckSecondPhase(const fuzzhost::HostCall& call, const fuzzhost::OpenFailures& opens,
                       const Responses& responses) {
   const int32_t realm = rules::Integer(
-      rules::TagValue(fuzzhost::ReplyText(responses[0]), "GetRealmIdByCardResult"));
+      CardValue(fuzzhost::ReplyText(responses[0]), "GetRealmIdByCardResult"));
   const SecondPhase phase = WorkOutSecondPhase(opens, responses, realm);
   FUZZ_CHECK(SendsAttempted() == phase.sends, "the phone services asked for the wrong realm");
   FUZZ_CHECK(SignOffSent() == phase.signOffSent && (!phase.signOffSent || IsSignOff(fake::Sent().back())),

@@ -23,7 +23,7 @@
 
 #include <string>
 
-#include "billing/Amounts.h"
+#include "billing/ReplyValues.h"
 #include "billing/F_Types.h"
 #include "fuzz/FuzzCheck.h"
 #include "fuzz/ReadingRules.h"
@@ -98,7 +98,7 @@ void CheckReadingOf(const Text& text) {
     FUZZ_CHECK(value == rules::TagValue(bytes, key),
                "not the text between the first start tag and the first end tag after it");
     CheckNumbers(value);
-    FUZZ_CHECK(rules::IsAmount(AmountOf(text, key), value), "an amount read wrongly");
+    FUZZ_CHECK(rules::IsAmount(ReplyValues(text, ReplyValues::Form::Plain).AmountOf(key), value), "an amount read wrongly");
   }
 }
 

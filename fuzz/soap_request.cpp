@@ -73,25 +73,9 @@ Text Build(const Operation& op, const std::vector<std::string>& values) {
 const char kSoapNamespace[] = "http://www.w3.org/2003/05/soap-envelope";
 
 // Line ends as an XML parser reports them: CR LF and a lone CR read as LF.
-std::string WithXmlLineEnds(const std::string& text) {
-  std::string result;
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] != '\r') {
-      result += text[i];
-    } else {
-      result += '\n';
-      if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
-    }
-  }
-  return result;
-}
-
-// Whether the parsed text is the value in UTF-8. The module writes a CR of
-// a value as a raw CR, which every parser reads as LF, so until it writes
-// "&#13;" the text may also be the value with its line ends read that way.
+// Whether the parsed text is the value in UTF-8.
 bool IsValueText(const std::string& parsed, const std::string& cp1251) {
-  const std::string utf8 = fake::Utf8FromCp1251(cp1251);
-  return parsed == utf8 || parsed == WithXmlLineEnds(utf8);
+  return parsed == fake::Utf8FromCp1251(cp1251);
 }
 
 // The document when it is well-formed XML with well-formed namespaces;

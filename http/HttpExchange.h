@@ -6,11 +6,15 @@
 #include <stdint.h>
 
 #include "billing/F_Types.h"
+#include "http/Deadline.h"
 #include "platform/platform.h"
 #include "text/Text.h"
 
 // Time-out of every connect, send and receive, in milliseconds.
 constexpr uint32_t SessionTimeoutMs = 10000;
+
+// The most of a response body that is collected, in bytes.
+constexpr uint32_t MaxResponseBytes = 4u * 1024 * 1024;
 
 // Request flags of every request: reload, no cache write, keep-alive.
 constexpr uint32_t BaseRequestFlags = platform::INTERNET_FLAG_RELOAD |
@@ -39,11 +43,26 @@ void AddRequestHeaders(platform::InetHandle request, const Text& host,
 // The length of a body: its bytes before the first zero byte; the same
 // number goes into Content-Length and into the send.
 uint32_t BodyLength(const Text& body);
-bool SendRequest(platform::InetHandle request, const Text& body);
-// True when the status is 200 and a body could be read.
-bool ReadResponse(platform::InetHandle request, TByteArr& body);
+// Sends the body, its waits bounded by what remains of the check. A body
+// that lacks bytes for want of memory is not sent.
+bool SendRequest(platform::InetHandle request, const Text& body,
+                 const TDeadline& deadline);
+// True when the status is 200 and the whole body was read: every read
+// succeeded, the body holds at least the Content-Length that the server
+// announced (a body without one ends where the connection ends), and no
+// more than MaxResponseBytes. The reads ask for at most the first
+// available count and no more than has arrived, and each wait is bounded
+// by what remains of the check. A failure leaves its code as the
+// platform's last error: the failed read's own,
+// ERROR_INTERNET_CONNECTION_RESET for a body cut short,
+// ERROR_HTTP_INVALID_SERVER_RESPONSE for one too long,
+// ERROR_INTERNET_TIMEOUT once the check's time is up,
+// ERROR_NOT_ENOUGH_MEMORY.
+bool ReadResponse(platform::InetHandle request, TByteArr& body,
+                  const TDeadline& deadline);
 // The UTF-8 body in the calling thread's ANSI code page; empty when the
-// body is not well-formed by the module's UTF-8 rules.
+// body is not well-formed by the module's UTF-8 rules, and marked failed
+// when memory ran out.
 Text ResponseToText(const TByteArr& body);
 // Sets the target to the connection-failure text with the last-error code.
 void CaptureError(Text& target);

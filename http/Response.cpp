@@ -3,12 +3,12 @@
 
 #include "http/HttpExchange.h"
 
-bool SendRequest(platform::InetHandle request, const Text& body) {
-  return platform::HttpSendRequestA(request, nullptr, 0, body.CStr(),
-                                    BodyLength(body));
-}
-
 namespace {
+
+bool FailWith(uint32_t code) {
+  platform::SetLastError(code);
+  return false;
+}
 
 bool StatusIs200(platform::InetHandle request) {
   uint32_t status = 0;
@@ -19,32 +19,75 @@ bool StatusIs200(platform::InetHandle request) {
          status == 200;
 }
 
-// Reads until the end of the body or a failed read, in pieces of at most
-// the buffer's size.
-void ReadBody(platform::InetHandle request, unsigned char* buffer,
-              uint32_t size, TByteArr& body) {
+// The Content-Length that the server announced, if it announced one.
+bool AnnouncedLength(platform::InetHandle request, uint32_t& length) {
+  return platform::HttpQueryInfoA(
+      request, platform::HTTP_QUERY_CONTENT_LENGTH | platform::HTTP_QUERY_FLAG_NUMBER,
+      &length);
+}
+
+// How many bytes can be read now; the wait for them bounded by the check.
+bool QueryAvailable(platform::InetHandle request, const TDeadline& deadline,
+                    uint32_t& available) {
+  if (!BoundReceiveWait(request, deadline)) return false;
+  const bool queried = platform::InternetQueryDataAvailable(request, &available, 0, 0);
+  return TimeLeft(deadline) && queried;
+}
+
+// Reads until the end of the body, in pieces of at most the buffer's size;
+// false on a failed read, past the size limit or the check's time. Each
+// read asks for no more than has arrived, so that it never waits for more
+// bytes than one receive brings: the platform's read waits until it has
+// all it was asked for, however slowly they come.
+bool ReadBody(platform::InetHandle request, unsigned char* buffer, uint32_t size,
+              uint32_t available, TByteArr& body, const TDeadline& deadline) {
   for (;;) {
+    if (!BoundReceiveWait(request, deadline)) return false;
+    const uint32_t wanted = available != 0 && available < size ? available : size;
     uint32_t count = 0;
-    if (!platform::InternetReadFile(request, buffer, size, &count) || count == 0)
-      return;
-    if (!body.Append(buffer, count)) return;
+    const bool read = platform::InternetReadFile(request, buffer, wanted, &count);
+    if (!TimeLeft(deadline) || !read) return false;
+    if (count == 0) return true;
+    if (count > MaxResponseBytes - body.Length())
+      return FailWith(platform::ERROR_HTTP_INVALID_SERVER_RESPONSE);
+    if (!body.Append(buffer, count)) return FailWith(platform::ERROR_NOT_ENOUGH_MEMORY);
+    if (!QueryAvailable(request, deadline, available)) return false;
   }
 }
 
 }  // namespace
 
-bool ReadResponse(platform::InetHandle request, TByteArr& body) {
+bool SendRequest(platform::InetHandle request, const Text& body,
+                 const TDeadline& deadline) {
+  if (body.Failed()) return FailWith(platform::ERROR_NOT_ENOUGH_MEMORY);
+  if (!BoundSendWaits(request, deadline)) return false;
+  const bool sent =
+      platform::HttpSendRequestA(request, nullptr, 0, body.CStr(), BodyLength(body));
+  return TimeLeft(deadline) && sent;
+}
+
+bool ReadResponse(platform::InetHandle request, TByteArr& body,
+                  const TDeadline& deadline) {
   body.Clear();
   if (!StatusIs200(request)) return false;
+  uint32_t announced = 0;
+  const bool lengthKnown = AnnouncedLength(request, announced);
+  // Announced as longer than the limit: not read at all.
+  if (lengthKnown && announced > MaxResponseBytes)
+    return FailWith(platform::ERROR_HTTP_INVALID_SERVER_RESPONSE);
   uint32_t available = 0;
-  if (!platform::InternetQueryDataAvailable(request, &available, 0, 0) ||
-      available == 0)
-    return false;
-  // One buffer per response, sized by the first available count.
-  unsigned char* buffer = static_cast<unsigned char*>(malloc(available));
-  if (!buffer) return false;
+  if (!QueryAvailable(request, deadline, available) || available == 0) return false;
+  // One buffer per response, sized by the first available count, and never
+  // larger than the most that is collected.
+  const uint32_t size = available < MaxResponseBytes ? available : MaxResponseBytes;
+  unsigned char* buffer = static_cast<unsigned char*>(malloc(size));
+  if (!buffer) return FailWith(platform::ERROR_NOT_ENOUGH_MEMORY);
   platform::InternetSetFilePointer(request, 0, nullptr, platform::FILE_BEGIN, 0);
-  ReadBody(request, buffer, available, body);
+  const bool read = ReadBody(request, buffer, size, available, body, deadline);
   free(buffer);
+  if (!read) return false;
+  // A body that ends before its announced length was cut off.
+  if (lengthKnown && body.Length() < announced)
+    return FailWith(platform::ERROR_INTERNET_CONNECTION_RESET);
   return true;
 }

@@ -40,11 +40,14 @@ long DecodeUtf8(const TByteArr& body, char16_t* wide) {
 }  // namespace
 
 Text ResponseToText(const TByteArr& body) {
-  if (body.Length() == 0 || body.Length() > 0x7FFFFFFF) return Text();
+  Text result;
+  if (body.Length() == 0 || body.Length() > 0x7FFFFFFF) return result;
   char16_t* wide =
       static_cast<char16_t*>(malloc(body.Length() * sizeof(char16_t)));
-  if (!wide) return Text();
-  Text result;
+  if (!wide) {
+    result.MarkFailed();
+    return result;
+  }
   const long count = DecodeUtf8(body, wide);
   if (count > 0) {
     const int n = static_cast<int>(count);
@@ -54,8 +57,10 @@ Text ResponseToText(const TByteArr& body) {
     if (ansi) {
       const int written = platform::WideCharToMultiByte(
           platform::CP_ACP, 0, wide, n, ansi, size, nullptr, nullptr);
-      if (written > 0) result = Text(ansi, static_cast<size_t>(written));
+      if (written > 0) result.Append(ansi, static_cast<size_t>(written));
       free(ansi);
+    } else if (size > 0) {
+      result.MarkFailed();
     }
   }
   free(wide);

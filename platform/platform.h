@@ -1,9 +1,15 @@
 // Everything the portable core needs from the operating system.
 //
 // The core (text/, http/, billing/, module/) calls only these functions.
-// platform/win32/ implements them for the DLL on top of WinINet, user32,
-// shell32, kernel32, cryptdll and oleaut32; platform/fake/ implements them
-// for the native unit tests, scripted and recording every call.
+// Three backends implement them, one per binary:
+// - platform/win32/ for vorn.dll, on WinINet, user32, shell32, kernel32,
+//   cryptdll and oleaut32;
+// - platform/posix/ for libvorn.so, on libcurl, glibc's iconv, OpenSSL's
+//   libcrypto and posix_spawnp;
+// - platform/fake/ for the native unit tests, scripted and recording every
+//   call.
+// platform/common/ holds what posix and the fake share (code pages, the
+// string table, the formatter, dates, MD5).
 // Each function mirrors the Windows call it stands for: same arguments,
 // same meaning, same results, with Windows types replaced by portable ones.
 #pragma once

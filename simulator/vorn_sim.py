@@ -106,6 +106,8 @@ def expand(value, now=None):
     if isinstance(value, dict):
         if "hex" in value:
             return bytes.fromhex(value["hex"])
+        if "xml" in value:
+            return value["xml"].encode("utf-8")
         if "repeat" in value:
             return expand(value["repeat"], now) * int(value["times"])
         if "now" in value:
@@ -187,6 +189,13 @@ class Accounts:
             for key in ("reply", "info", "phone"):   # fail early on bad values
                 for v in acc.get(key, {}).values():
                     expand(v)
+        for acc in self.web_list:
+            check_shape(acc.get("shape", {}))
+        for acc in self.card_list:
+            for op, shape in acc.get("shape", {}).items():
+                if op not in CARD_OPERATIONS + PHONE_OPERATIONS:
+                    raise ValueError("card %s: no operation %r to shape" % (acc["card"], op))
+                check_shape(shape)
 
     def message(self, name):
         return self.messages.get(name, name)
@@ -206,14 +215,49 @@ class Accounts:
 
 # ---------------------------------------------------------------- replies
 
+SHAPE_KEYS = {"cut_after", "cut_by", "byte_ms", "trickle_ms", "burst", "delay_ms", "length"}
+CUT_BY = ("close", "reset", "hang")
+
+
 class Reply:
-    """What to send back. mode: normal, hang_status, hang_body, close_body, reset."""
+    """What to send back. mode: normal, hang_status, hang_body, close_body, reset.
+    shape: how a normal reply travels (README.md, "Reply shapes")."""
 
     def __init__(self, status=200, body=b"", ctype="text/plain; charset=utf-8",
-                 headers=None, mode="normal", note=None):
+                 headers=None, mode="normal", note=None, shape=None):
         self.status, self.body, self.ctype = status, body, ctype
         self.headers = headers or []
         self.mode, self.note = mode, note
+        self.shape = shape or {}
+
+
+def check_shape(shape):
+    """Fails early on a shape the simulator cannot send."""
+    unknown = set(shape) - SHAPE_KEYS
+    if unknown:
+        raise ValueError("unknown shape keys %s" % sorted(unknown))
+    if shape.get("cut_by", "close") not in CUT_BY:
+        raise ValueError("cut_by must be one of %s" % ", ".join(CUT_BY))
+
+
+def cut_position(body, shape):
+    """Where the body is cut: right after the first cut_after; None: not cut."""
+    if "cut_after" not in shape:
+        return None
+    marker = shape["cut_after"].encode("utf-8")
+    i = body.find(marker)
+    if i < 0:
+        raise ValueError("cut_after %r is not in the reply" % shape["cut_after"])
+    return i + len(marker)
+
+
+def byte_interval(body, shape):
+    """Seconds between two bytes of a trickled body; 0: sent at once."""
+    if "byte_ms" in shape:
+        return shape["byte_ms"] / 1000.0
+    if "trickle_ms" in shape and body:
+        return shape["trickle_ms"] / 1000.0 / len(body)
+    return 0
 
 
 def web_document(elements, now=None):
@@ -224,8 +268,8 @@ def web_document(elements, now=None):
     return b"".join(out)
 
 
-def web_reply(body):
-    return Reply(200, body, "text/xml; charset=utf-8")
+def web_reply(body, shape=None):
+    return Reply(200, body, "text/xml; charset=utf-8", shape=shape)
 
 
 def soap_envelope(inner):
@@ -249,12 +293,19 @@ def soap_fault(reason, code="soap:Receiver", note=None):
                  note=note or reason)
 
 
+def xml_text(value, now):
+    """A data-file value as XML element text: escaped, but for the parts
+    written {"xml": "&#1071;"}, which stand as they are."""
+    if isinstance(value, dict) and "xml" in value:
+        return value["xml"]
+    if isinstance(value, list):
+        return "".join(xml_text(v, now) for v in value)
+    return xml_escape(expand(value, now).decode("utf-8", "replace"))
+
+
 def elements_xml(elements, now):
-    out = []
-    for name, value in elements.items():
-        text = expand(value, now).decode("utf-8", "replace")
-        out.append("<%s>%s</%s>" % (name, xml_escape(text), name))
-    return "".join(out)
+    return "".join("<%s>%s</%s>" % (name, xml_text(value, now), name)
+                   for name, value in elements.items())
 
 
 # ---------------------------------------------------------------- state
@@ -557,6 +608,8 @@ class PortServer:
             self.sim.stats.record(entry, reply)
             if self.sim.delay_ms:
                 time.sleep(self.sim.delay_ms / 1000.0)
+            if reply.shape.get("delay_ms"):
+                time.sleep(reply.shape["delay_ms"] / 1000.0)
             if reply.mode == "hang_status":
                 self._hold(sock)
                 return
@@ -574,12 +627,15 @@ class PortServer:
 
     def _send(self, sock, reply, version, keep, echo_keep=False):
         """Writes the reply; False when the connection must end now."""
+        announced = reply.shape.get("length", True)
+        keep = keep and announced      # an unannounced body ends with the connection
         head = ["HTTP/1.1 %d %s" % (reply.status, REASONS.get(reply.status, "Status")),
                 "Date: %s" % email.utils.formatdate(usegmt=True),
                 "Server: vorn-sim",
                 "Cache-Control: private",
-                "Content-Type: %s" % reply.ctype,
-                "Content-Length: %d" % len(reply.body)]
+                "Content-Type: %s" % reply.ctype]
+        if announced:
+            head.append("Content-Length: %d" % len(reply.body))
         head += ["%s: %s" % kv for kv in reply.headers]
         if not keep:
             head.append("Connection: close")
@@ -591,8 +647,30 @@ class PortServer:
             if reply.mode == "hang_body":
                 self._hold(sock)
             return False
-        sock.sendall(data + reply.body)
-        return True
+        cut = cut_position(reply.body, reply.shape)
+        if cut is not None:
+            sock.sendall(data + reply.body[:cut])
+            self._end_cut(sock, reply.shape.get("cut_by", "close"))
+            return False
+        interval = byte_interval(reply.body, reply.shape)
+        if interval:
+            burst = int(reply.shape.get("burst", 0))
+            sock.sendall(data + reply.body[:burst])
+            for i in range(burst, len(reply.body)):
+                time.sleep(interval)
+                sock.sendall(reply.body[i:i + 1])
+        else:
+            sock.sendall(data + reply.body)
+        return keep
+
+    def _end_cut(self, sock, how):
+        """Ends a connection whose reply was cut: FIN, TCP reset, or held.
+        The reset waits a moment, so that the client has read what came."""
+        if how == "reset":
+            time.sleep(0.3)
+            sock.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
+        elif how == "hang":
+            self._hold(sock)
 
     def _hold(self, sock):
         """Keeps the socket open without a word until the client closes it,
@@ -688,13 +766,14 @@ class Simulator:
         fault = acc.get("fault")
         if fault:
             return self.web_fault(acc, fault)
+        shape = acc.get("shape")
         if "body" in acc:
-            return web_reply(expand(acc["body"]))
+            return web_reply(expand(acc["body"]), shape)
         if digest != acc["_digest"]:
             entry["form"]["password_ok"] = False
             return web_reply(web_document(msgs.message("wrong_password")))
         entry["form"]["password_ok"] = True
-        return web_reply(web_document(acc.get("reply", {})) + expand(acc.get("suffix")))
+        return web_reply(web_document(acc.get("reply", {})) + expand(acc.get("suffix")), shape)
 
     def web_fault(self, acc, fault):
         reply = acc.get("reply") or {"code": "0", "money": "1", "overdraft": "0", "active": "0",
@@ -711,12 +790,18 @@ class Simulator:
         if fault == "empty_200":
             return Reply(200, b"", "text/xml; charset=utf-8", note=fault)
         if fault == "big_body":
+            # padding first, then the elements; those named in "lead" before it
             size = int(acc.get("size", 1 << 20))
-            tail = b"-->\r\n" + web_document(reply).split(b"\r\n", 1)[1]
-            head = b'<?xml version="1.0" encoding="utf-8"?>\r\n<!--'
+            lead = acc.get("lead", [])
+            rest = {k: v for k, v in reply.items() if k not in lead}
+            tail = b"-->\r\n" + web_document(rest).split(b"\r\n", 1)[1]
+            head = (b'<?xml version="1.0" encoding="utf-8"?>\r\n' +
+                    b"".join(b"<%s>%s</%s>\r\n" % (k.encode(), expand(reply[k]), k.encode())
+                             for k in lead) + b"<!--")
             pad = size - len(head) - len(tail)
             filler = (b"0123456789abcdef" * (pad // 16 + 1))[:pad]
-            return Reply(200, head + filler + tail, "text/xml; charset=utf-8", note=fault)
+            return Reply(200, head + filler + tail, "text/xml; charset=utf-8", note=fault,
+                         shape=acc.get("shape"))
         raise ValueError("unknown web fault %r" % fault)
 
     # --- SOAP services
@@ -765,7 +850,11 @@ class Simulator:
                               note="unknown operation")
         now = now_local()
         handler = getattr(self, "op_" + name)
-        return handler(args, entry, now, msgs)
+        reply = handler(args, entry, now, msgs)
+        acc = self.accounts.cards.get(entry.get("account", ""))
+        if acc and reply.mode == "normal":
+            reply.shape = acc.get("shape", {}).get(name, {})
+        return reply
 
     def _session(self, args, entry, msgs, counter):
         """The card account of the open session named by sessionID and userIP,

@@ -5,9 +5,11 @@ Text FormatText(const Text& format, std::initializer_list<FormatArg> arguments) 
   const size_t kMaxArguments = 16;
   platform::FormatSlot slots[kMaxArguments] = {};
   size_t count = 0;
+  bool failed = format.Failed();
   for (const FormatArg& argument : arguments) {
     if (count == kMaxArguments) break;
     slots[count++] = argument.slot;
+    failed = failed || argument.failed;
   }
 
   char buffer[platform::FormatBufferSize];
@@ -16,5 +18,7 @@ Text FormatText(const Text& format, std::initializer_list<FormatArg> arguments) 
   // The formatter may fill the whole buffer; the result is never longer
   // than 1023 characters.
   buffer[platform::FormatBufferSize - 1] = '\0';
-  return Text(buffer);
+  Text result(buffer);
+  if (failed) result.MarkFailed();
+  return result;
 }

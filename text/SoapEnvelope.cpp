@@ -6,6 +6,7 @@
 
 #include "platform/platform.h"
 #include "text/StringHelpers.h"
+#include "text/XmlText.h"
 
 namespace {
 
@@ -25,14 +26,6 @@ const char kEnvelopeTemplate[] =
 
 const char kArgumentLineTemplate[] = "      <%arg%>%key%</%arg%>";
 
-// The value as element text: "&" first, so that the entities written for
-// "<" and ">" are not escaped again.
-Text EscapeXmlText(const Text& value) {
-  Text escaped = ReplaceAll(value, "&", "&amp;");
-  escaped = ReplaceAll(escaped, "<", "&lt;");
-  return ReplaceAll(escaped, ">", "&gt;");
-}
-
 // One argument element per name, each on its own line; trimmed, so that the
 // first takes the indentation of the template line and no line end follows
 // the last.
@@ -50,17 +43,22 @@ Text BuildArgumentLines(std::initializer_list<Text> names,
   return TrimText(lines);
 }
 
-// The ANSI text as UTF-8, through UTF-16; empty when memory runs out.
+// The ANSI text as UTF-8, through UTF-16; empty, and marked failed, when
+// memory runs out.
 Text AnsiToUtf8(const Text& ansi) {
-  if (ansi.IsEmpty() || ansi.Length() > 0x7FFFFFFFu) return Text();
+  Text utf8;
+  if (ansi.Failed()) utf8.MarkFailed();
+  if (ansi.IsEmpty() || ansi.Length() > 0x7FFFFFFFu) return utf8;
   const int ansiLength = static_cast<int>(ansi.Length());
   int wideLength = platform::MultiByteToWideChar(platform::CP_ACP, 0, ansi.CStr(),
                                                  ansiLength, nullptr, 0);
-  if (wideLength <= 0) return Text();
+  if (wideLength <= 0) return utf8;
   char16_t* wide = static_cast<char16_t*>(malloc(sizeof(char16_t) * wideLength));
-  if (!wide) return Text();
+  if (!wide) {
+    utf8.MarkFailed();
+    return utf8;
+  }
 
-  Text utf8;
   wideLength = platform::MultiByteToWideChar(platform::CP_ACP, 0, ansi.CStr(),
                                              ansiLength, wide, wideLength);
   int utf8Length = wideLength > 0
@@ -71,8 +69,10 @@ Text AnsiToUtf8(const Text& ansi) {
   if (bytes) {
     utf8Length = platform::WideCharToMultiByte(platform::CP_UTF8, 0, wide, wideLength,
                                                bytes, utf8Length, nullptr, nullptr);
-    if (utf8Length > 0) utf8 = Text(bytes, static_cast<size_t>(utf8Length));
+    if (utf8Length > 0) utf8.Append(bytes, static_cast<size_t>(utf8Length));
     free(bytes);
+  } else if (utf8Length > 0) {
+    utf8.MarkFailed();
   }
   free(wide);
   return utf8;

@@ -32,11 +32,19 @@ bool EqualIgnoringCase(const char* a, const char* aEnd, const char* b,
 
 bool IsBlankOrControl(char c) { return static_cast<unsigned char>(c) <= 32; }
 
+// A result made from texts that lack bytes for want of memory lacks them
+// too: it carries their mark.
+Text Carrying(Text result, std::initializer_list<const Text*> sources) {
+  for (const Text* source : sources)
+    if (source->Failed()) result.MarkFailed();
+  return result;
+}
+
 }  // namespace
 
 Text ReplaceAll(const Text& text, const Text& marker, const Text& replacement) {
   size_t found = text.Find(marker);
-  if (found == Text::npos) return text;
+  if (found == Text::npos) return Carrying(text, {&marker});
 
   Text result;
   size_t copied = 0;
@@ -47,13 +55,13 @@ Text ReplaceAll(const Text& text, const Text& marker, const Text& replacement) {
     found = text.Find(marker, copied);
   }
   result.Append(text.CStr() + copied, text.Length() - copied);
-  return result;
+  return Carrying(static_cast<Text&&>(result), {&text, &marker});
 }
 
 Text TrimText(const Text& text) {
   size_t begin = 0;
   while (begin < text.Length() && IsBlankOrControl(text[begin])) ++begin;
-  if (begin == text.Length()) return Text();
+  if (begin == text.Length()) return Carrying(Text(), {&text});
   size_t end = text.Length();
   while (IsBlankOrControl(text[end - 1])) --end;
   return text.Substring(begin, end - begin);
@@ -61,7 +69,7 @@ Text TrimText(const Text& text) {
 
 Text ExtractBetween(const Text& text, const Text& open, const Text& close) {
   size_t found = text.Find(open);
-  if (found == Text::npos) return Text();
+  if (found == Text::npos) return Carrying(Text(), {&text, &open, &close});
   const size_t valueStart = found + open.Length();
 
   const char* bytes = text.CStr();
@@ -72,9 +80,9 @@ Text ExtractBetween(const Text& text, const Text& open, const Text& close) {
     size_t sliceLength = close.Length() < available ? close.Length() : available;
     if (EqualIgnoringCase(bytes + i, bytes + i + sliceLength, close.CStr(),
                           close.CStr() + close.Length()))
-      return text.Substring(valueStart, i - valueStart);
+      return Carrying(text.Substring(valueStart, i - valueStart), {&open, &close});
   }
-  return Text();
+  return Carrying(Text(), {&text, &open, &close});
 }
 
 // The start tag is "<%key%>" and the end tag "</%key%>" with the key in

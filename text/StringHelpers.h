@@ -36,12 +36,15 @@ struct FormatArg {
   FormatArg(const char* buffer)  // NOLINT
       : slot(reinterpret_cast<platform::FormatSlot>(buffer)) {}
   FormatArg(const Text& text)  // NOLINT
-      : slot(text.IsEmpty() ? 0 : reinterpret_cast<platform::FormatSlot>(text.CStr())) {}
+      : slot(text.IsEmpty() ? 0 : reinterpret_cast<platform::FormatSlot>(text.CStr())),
+        failed(text.Failed()) {}
   platform::FormatSlot slot;
+  bool failed = false;  // a text that lacks bytes for want of memory
 };
 
 // The format filled in by the platform formatter ("%s", "%d"), cut to its
-// first 1023 characters. At most 16 arguments.
+// first 1023 characters. At most 16 arguments. The result is marked failed
+// when the format or a text argument is.
 Text FormatText(const Text& format, std::initializer_list<FormatArg> arguments);
 
 // Every occurrence of the marker, left to right, replaced; an empty marker

@@ -1,3 +1,4 @@
+// Text: storage, appends, search and comparison.
 #include "text/Text.h"
 
 #include <stdlib.h>
@@ -9,19 +10,23 @@ Text::Text(const char* zeroTerminated) {
 
 Text::Text(const char* bytes, size_t length) { Append(bytes, length); }
 
-Text::Text(const Text& other) { Append(other.CStr(), other.length_); }
+Text::Text(const Text& other) { Append(other); }
 
 Text::Text(Text&& other) noexcept
-    : data_(other.data_), length_(other.length_), capacity_(other.capacity_) {
+    : data_(other.data_),
+      length_(other.length_),
+      capacity_(other.capacity_),
+      failed_(other.failed_) {
   other.data_ = nullptr;
   other.length_ = 0;
   other.capacity_ = 0;
+  other.failed_ = false;
 }
 
 Text& Text::operator=(const Text& other) {
   if (this != &other) {
     Clear();
-    Append(other.CStr(), other.length_);
+    Append(other);
   }
   return *this;
 }
@@ -32,9 +37,11 @@ Text& Text::operator=(Text&& other) noexcept {
     data_ = other.data_;
     length_ = other.length_;
     capacity_ = other.capacity_;
+    failed_ = other.failed_;
     other.data_ = nullptr;
     other.length_ = 0;
     other.capacity_ = 0;
+    other.failed_ = false;
   }
   return *this;
 }
@@ -55,7 +62,10 @@ bool Text::Reserve(size_t capacity) {
 
 void Text::Append(const char* bytes, size_t length) {
   if (length == 0) return;
-  if (length > npos - length_ - 1 || !Reserve(length_ + length + 1)) return;
+  if (length > npos - length_ - 1 || !Reserve(length_ + length + 1)) {
+    failed_ = true;
+    return;
+  }
   memmove(data_ + length_, bytes, length);
   length_ += length;
   data_[length_] = '\0';
@@ -67,13 +77,17 @@ void Text::Append(const char* zeroTerminated) {
 
 void Text::Clear() {
   length_ = 0;
+  failed_ = false;
   if (data_) data_[0] = '\0';
 }
 
 Text Text::Substring(size_t position, size_t count) const {
-  if (position >= length_) return Text();
+  Text piece;
+  if (failed_) piece.MarkFailed();
+  if (position >= length_) return piece;
   size_t available = length_ - position;
-  return Text(data_ + position, count < available ? count : available);
+  piece.Append(data_ + position, count < available ? count : available);
+  return piece;
 }
 
 size_t Text::Find(const char* needle, size_t needleLength, size_t from) const {

@@ -4,7 +4,10 @@
 // own; Length() counts every byte.
 //
 // The module is built without exceptions: when memory runs out, an append
-// is dropped and the text keeps what it had.
+// is dropped, the text keeps what it had and is marked as failed. The mark
+// travels on: copies, substrings, appends of a failed text and the string
+// helpers' results carry it, so that a check can refuse a text that lacks
+// bytes rather than send or report it.
 #pragma once
 
 #include <stddef.h>
@@ -24,14 +27,21 @@ class Text {
 
   size_t Length() const { return length_; }
   bool IsEmpty() const { return length_ == 0; }
+  // Whether memory ran out while this text, or a text it was made from,
+  // was built.
+  bool Failed() const { return failed_; }
+  void MarkFailed() { failed_ = true; }
   const char* CStr() const { return data_ ? data_ : ""; }
   char operator[](size_t index) const { return data_[index]; }
 
   void Append(const char* bytes, size_t length);
   void Append(const char* zeroTerminated);
-  void Append(const Text& other) { Append(other.CStr(), other.length_); }
+  void Append(const Text& other) {
+    failed_ = failed_ || other.failed_;
+    Append(other.CStr(), other.length_);
+  }
   void Append(char c) { Append(&c, 1); }
-  void Clear();
+  void Clear();  // empty and whole again
 
   // Bytes [position, position + count), cut at the end of the text.
   Text Substring(size_t position, size_t count = npos) const;
@@ -51,4 +61,5 @@ class Text {
   char* data_ = nullptr;
   size_t length_ = 0;
   size_t capacity_ = 0;  // bytes allocated, terminating zero included
+  bool failed_ = false;
 };

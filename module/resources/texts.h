@@ -3,8 +3,9 @@
  *
  * The resource script compiles them into the string table and the menu
  * (code page 65001, so Windows hands them out in code page 1251 through
- * LoadStringA); the native string table of the unit tests converts them to
- * code page 1251 itself. No other file holds these texts.
+ * LoadStringA); the string table of libvorn.so and of the unit tests
+ * (platform/common/StringTable.cpp) converts them to code page 1251 itself.
+ * No other file holds these texts.
  */
 #ifndef VORN_TEXTS_H
 #define VORN_TEXTS_H

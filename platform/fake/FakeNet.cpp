@@ -147,7 +147,9 @@ InetHandle InternetOpenA(const char* agent, uint32_t accessType,
 bool InternetSetOptionA(InetHandle handle, uint32_t option, uint32_t value) {
   fake::Log("InternetSetOptionA(" + fake::NameOf(handle) + ", " +
             std::to_string(option) + ", " + std::to_string(value) + ")");
-  return fake::Find(handle, "session") != nullptr;
+  auto found = g_state.handles.find(handle);
+  const bool request = found != g_state.handles.end() && found->second.kind == "request";
+  return fake::Find(handle, request ? "request" : "session") != nullptr;
 }
 
 InetHandle InternetConnectA(InetHandle session, const char* serverName,
@@ -233,6 +235,7 @@ bool HttpSendRequestA(InetHandle request, const char* headers,
   record->answered = true;
   record->readOffset = 0;
   record->readsDone = 0;
+  g_state.script.tickCount += record->response.sendMs;
   if (record->response.sendFails) return fake::Fail(record->response.sendError);
   const fake::HandleRecord& connection = g_state.handles[record->parent];
   fake::SentRequest sent;
@@ -248,12 +251,22 @@ bool HttpSendRequestA(InetHandle request, const char* headers,
   return fake::Succeed();
 }
 
+// The status code, or the Content-Length header when one was scripted;
+// any other header is missing.
 bool HttpQueryInfoA(InetHandle request, uint32_t infoLevel, uint32_t* value) {
   fake::HandleRecord* record = fake::Find(request, "request");
-  bool ok = record && record->answered && !record->response.sendFails &&
-            !record->response.statusQueryFails;
-  if (ok) *value = record->response.status;
-  ok ? fake::Succeed() : fake::Fail(record ? record->response.statusError : 6);
+  bool ok = record && record->answered && !record->response.sendFails;
+  uint32_t error = record ? 12150 : 6;  // ERROR_HTTP_HEADER_NOT_FOUND
+  if (ok && infoLevel == (HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER)) {
+    ok = !record->response.statusQueryFails;
+    error = record->response.statusError;
+    if (ok) *value = record->response.status;
+  } else if (ok) {
+    ok = infoLevel == (HTTP_QUERY_CONTENT_LENGTH | HTTP_QUERY_FLAG_NUMBER) &&
+         record->response.contentLength >= 0;
+    if (ok) *value = static_cast<uint32_t>(record->response.contentLength);
+  }
+  ok ? fake::Succeed() : fake::Fail(error);
   fake::Log("HttpQueryInfoA(" + fake::NameOf(request) + ", " + fake::Hex(infoLevel) +
             ") -> " + (ok ? std::to_string(*value) : "failed"));
   return ok;
@@ -264,6 +277,7 @@ bool InternetQueryDataAvailable(InetHandle request,
                                 uint32_t flags, uintptr_t context) {
   fake::HandleRecord* record = fake::Find(request, "request");
   bool ok = record && record->answered && !record->response.availableFails;
+  if (record) g_state.script.tickCount += record->response.readMs;
   if (ok) {
     const fake::Response& response = record->response;
     const size_t remaining = response.body.size() - record->readOffset;
@@ -293,6 +307,7 @@ bool InternetReadFile(InetHandle request, void* buffer,
   fake::HandleRecord* record = fake::Find(request, "request");
   bool ok = record && record->answered;
   *numberOfBytesRead = 0;
+  if (record) g_state.script.tickCount += record->response.readMs;
   if (ok && record->readsDone++ == record->response.failReadAt) {
     ok = false;
     fake::Fail(record->response.readError);

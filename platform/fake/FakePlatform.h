@@ -31,6 +31,13 @@ struct Response {
   bool availableFails = false;    // InternetQueryDataAvailable fails
   int failReadAt = -1;            // this read (0-based) fails with readError
   uint32_t readError = 12030;     // ERROR_INTERNET_CONNECTION_ABORTED
+  // The Content-Length header, or -1 for none; it may differ from the body.
+  int64_t contentLength = -1;
+  // How far the clock (ScriptData::tickCount) moves while the send, each
+  // InternetQueryDataAvailable and each InternetReadFile of this response
+  // wait, in milliseconds.
+  uint32_t sendMs = 0;
+  uint32_t readMs = 0;
 };
 
 struct ScriptData {
@@ -44,7 +51,7 @@ struct ScriptData {
   // The code that a successful call leaves for GetLastError.
   uint32_t successError = 0;
   platform::SystemTime now{2024, 3, 5, 15, 12, 0, 0, 0};
-  uint32_t tickCount = 0;         // what GetTickCount reads
+  uint32_t tickCount = 0;         // what GetTickCount reads; the answers move it
   bool menuFails = false;
   bool iconFails = false;
 };

@@ -1,4 +1,5 @@
-// The internet client on WinINet.
+// The internet client on WinINet: each call passes straight through. The
+// layer keeps nothing: the core sets the time-outs of every request itself.
 #include "platform/platform.h"
 
 #include <windows.h>
@@ -8,35 +9,6 @@ namespace platform {
 namespace {
 
 HINTERNET H(InetHandle handle) { return static_cast<HINTERNET>(handle); }
-
-// Windows hands the session's receive and send time-outs down to every
-// request opened under it; Wine's WinINet neither keeps them on the session
-// nor hands them down, and a request to a server that never answers then
-// waits as long as the server holds the socket. So this layer remembers the
-// time-outs set on the calling thread's session and sets them on each
-// request it opens. Each query runs on one thread with one session at a
-// time, so one record per thread is enough.
-struct SessionTimeouts {
-  HINTERNET session;
-  DWORD receive;
-  DWORD send;
-};
-thread_local SessionTimeouts t_SessionTimeouts = {nullptr, 0, 0};
-
-void RememberTimeout(HINTERNET session, DWORD option, DWORD value) {
-  SessionTimeouts& record = t_SessionTimeouts;
-  if (record.session != session) record = {session, 0, 0};
-  if (option == INTERNET_OPTION_RECEIVE_TIMEOUT) record.receive = value;
-  if (option == INTERNET_OPTION_SEND_TIMEOUT) record.send = value;
-}
-
-void ApplySessionTimeouts(HINTERNET request) {
-  const SessionTimeouts& record = t_SessionTimeouts;
-  if (!record.session) return;
-  DWORD receive = record.receive, send = record.send;
-  if (receive) ::InternetSetOptionA(request, INTERNET_OPTION_RECEIVE_TIMEOUT, &receive, sizeof receive);
-  if (send) ::InternetSetOptionA(request, INTERNET_OPTION_SEND_TIMEOUT, &send, sizeof send);
-}
 
 }  // namespace
 
@@ -48,8 +20,6 @@ InetHandle InternetOpenA(const char* agent, uint32_t accessType,
 
 bool InternetSetOptionA(InetHandle handle, uint32_t option, uint32_t value) {
   DWORD buffer = value;
-  if (option == INTERNET_OPTION_RECEIVE_TIMEOUT || option == INTERNET_OPTION_SEND_TIMEOUT)
-    RememberTimeout(H(handle), option, value);
   return ::InternetSetOptionA(H(handle), option, &buffer, sizeof(buffer)) != FALSE;
 }
 
@@ -65,14 +35,8 @@ InetHandle HttpOpenRequestA(InetHandle connection, const char* verb,
                             const char* objectName, const char* version,
                             const char* referrer, const char** acceptTypes,
                             uint32_t flags, uintptr_t context) {
-  HINTERNET request = ::HttpOpenRequestA(H(connection), verb, objectName, version,
-                                         referrer, acceptTypes, flags, context);
-  if (request) {
-    const DWORD error = ::GetLastError();  // the caller sees the open's code
-    ApplySessionTimeouts(request);
-    ::SetLastError(error);
-  }
-  return request;
+  return ::HttpOpenRequestA(H(connection), verb, objectName, version, referrer,
+                            acceptTypes, flags, context);
 }
 
 bool HttpAddRequestHeadersA(InetHandle request, const char* headers,
@@ -122,7 +86,6 @@ bool InternetReadFile(InetHandle request, void* buffer,
 }
 
 bool InternetCloseHandle(InetHandle handle) {
-  if (t_SessionTimeouts.session == H(handle)) t_SessionTimeouts = {nullptr, 0, 0};
   return ::InternetCloseHandle(H(handle)) != FALSE;
 }
 

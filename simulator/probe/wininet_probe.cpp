@@ -14,6 +14,13 @@
 //        the card dialogue: GetRealmIdByCard, LoginByRealmID2 and
 //        GetCardInfo on one request handle, then GetPhoneActiveServices
 //        (realm 3) and Logoff on connections of their own.
+//
+// PROBE_RECEIVE_AFTER_SEND_MS=N sets the request's receive time-out to N
+// after the send, then reads the reply as the module does (each read asks
+// for what InternetQueryDataAvailable says has arrived) and prints how long
+// each wait took, for at most PROBE_READS reads (default all).
+// PROBE_CLOSE_UNREAD=1 reads no body and prints how long closing the
+// request took.
 #include <windows.h>
 #include <wininet.h>
 
@@ -105,10 +112,30 @@ DWORD Exchange(HINTERNET req, const char* host, const char* ctype, const std::st
                 ok ? "ok" : "failed", avail, ok ? 0 : GetLastError());
   }
   reply->clear();
-  if (!read) return status;
+  if (!read || std::getenv("PROBE_CLOSE_UNREAD")) return status;
+  if (const char* after = std::getenv("PROBE_RECEIVE_AFTER_SEND_MS")) {
+    DWORD t = static_cast<DWORD>(std::atoi(after));
+    InternetSetOptionA(req, INTERNET_OPTION_RECEIVE_TIMEOUT, &t, 4);
+  }
+  const bool timed = std::getenv("PROBE_RECEIVE_AFTER_SEND_MS") != nullptr;
+  const char* limit = std::getenv("PROBE_READS");
   char buf[65536];
   DWORD got = 0;
-  while (InternetReadFile(req, buf, sizeof buf, &got) && got > 0) reply->append(buf, got);
+  for (int n = 0; !limit || n < std::atoi(limit); ++n) {
+    const DWORD t0 = GetTickCount();
+    DWORD wanted = sizeof buf, available = 0;
+    BOOL ok = TRUE;
+    if (timed) {
+      ok = InternetQueryDataAvailable(req, &available, 0, 0);
+      if (ok && available && available < wanted) wanted = available;
+    }
+    if (ok) ok = InternetReadFile(req, buf, wanted, &got);
+    if (timed)
+      std::printf("read %d: %s, %lu bytes, error %lu, after %lu ms\n", n, ok ? "ok" : "failed",
+                  ok ? got : 0, ok ? 0 : GetLastError(), GetTickCount() - t0);
+    if (!ok || got == 0) break;
+    reply->append(buf, got);
+  }
   return status;
 }
 
@@ -144,7 +171,10 @@ int Post(int argc, char** argv, bool one_session) {
                     reply.substr(0, 2000).c_str());
       }
     }
+    const DWORD closing = GetTickCount();
     if (r) InternetCloseHandle(r);
+    if (std::getenv("PROBE_CLOSE_UNREAD"))
+      std::printf("closing the request took %lu ms\n", GetTickCount() - closing);
     if (c) InternetCloseHandle(c);
     if (!one_session && s) InternetCloseHandle(s);
   }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
 #include <string>
 
@@ -30,6 +31,12 @@ inline bool IsConnectionFailure(const std::string& text) {
   const std::string prefix = module_under_test::ConnectionFailurePrefix();
   return text.compare(0, prefix.size(), prefix) == 0 && text.size() > prefix.size() + 1 &&
          text.back() == '.';
+}
+
+// The code in a connection-failure text.
+inline long long ConnectionFailureCode(const std::string& text) {
+  const size_t digits = module_under_test::ConnectionFailurePrefix().size();
+  return strtoll(text.c_str() + digits, nullptr, 10);
 }
 
 // A failure writes only the error text; a success everything but it.

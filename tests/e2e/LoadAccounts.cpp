@@ -46,4 +46,6 @@ Expected CardAccount(int n) {
   return e;
 }
 
+Expected MixedAccount(int i) { return (i % 2) ? CardAccount(i % 1000) : WebAccount(i % 1000); }
+
 }  // namespace load

@@ -19,5 +19,7 @@ struct Expected {
 // Account n (0..999) of the web form, or of the card service.
 Expected WebAccount(int n);
 Expected CardAccount(int n);
+// Check i of a long run: web-form and card accounts in turn, n = i % 1000.
+Expected MixedAccount(int i);
 
 }  // namespace load

@@ -37,6 +37,24 @@ bool ReadBuffer(const std::vector<char>& buffer, uint32_t capacity, std::string&
   return true;
 }
 
+std::string ModulePath() {
+  char path[MAX_PATH];
+  GetModuleFileNameA(nullptr, path, MAX_PATH);
+  std::string dir(path);
+  return dir.substr(0, dir.find_last_of("\\/") + 1) + "vorn.dll";
+}
+
+Exports ExportsOf(HMODULE dll) {
+  Exports e;
+  if (dll) {
+    e.GetAccountState = reinterpret_cast<decltype(e.GetAccountState)>(
+        reinterpret_cast<void*>(GetProcAddress(dll, "GetAccountState")));
+    e.GetModuleInfo = reinterpret_cast<decltype(e.GetModuleInfo)>(
+        reinterpret_cast<void*>(GetProcAddress(dll, "GetModuleInfo")));
+  }
+  return e;
+}
+
 }  // namespace
 
 std::string AnsiFromUtf8(const std::string& utf8) { return Convert(utf8, CP_UTF8, CP_ACP); }
@@ -47,29 +65,28 @@ std::string ConnectionFailurePrefix() {
   return text.substr(0, text.find("%d"));
 }
 
+// Loaded once and never freed, as most hosts keep a module.
 const Exports& Module() {
-  static Exports exports = [] {
-    Exports e;
-    char path[MAX_PATH];
-    GetModuleFileNameA(nullptr, path, MAX_PATH);
-    std::string dir(path);
-    dir = dir.substr(0, dir.find_last_of("\\/") + 1);
-    HMODULE dll = LoadLibraryA((dir + "vorn.dll").c_str());
-    if (dll) {
-      e.GetAccountState = reinterpret_cast<decltype(e.GetAccountState)>(
-          reinterpret_cast<void*>(GetProcAddress(dll, "GetAccountState")));
-      e.GetModuleInfo = reinterpret_cast<decltype(e.GetModuleInfo)>(
-          reinterpret_cast<void*>(GetProcAddress(dll, "GetModuleInfo")));
-    }
-    return e;
-  }();
+  static Exports exports = ExportsOf(LoadLibraryA(ModulePath().c_str()));
   return exports;
+}
+
+FreshModule::FreshModule() : library_(LoadLibraryA(ModulePath().c_str())) {
+  exports_ = ExportsOf(static_cast<HMODULE>(library_));
+}
+
+FreshModule::~FreshModule() {
+  if (library_) FreeLibrary(static_cast<HMODULE>(library_));
 }
 
 CheckResult Check(const std::string& login, const std::string& password,
                   uint32_t tariffCapacity, uint32_t errorCapacity) {
+  return CheckWith(Module(), login, password, tariffCapacity, errorCapacity);
+}
+
+CheckResult CheckWith(const Exports& m, const std::string& login, const std::string& password,
+                      uint32_t tariffCapacity, uint32_t errorCapacity) {
   CheckResult r;
-  const Exports& m = Module();
   if (!m.GetAccountState) {
     ADD_FAILURE() << "vorn.dll or GetAccountState not found";
     return r;

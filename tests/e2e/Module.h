@@ -18,6 +18,22 @@ struct Exports {
 // Loads the module once per process; fails the caller's test when absent.
 const Exports& Module();
 
+// The module loaded afresh from the test program's folder, as a host that
+// reloads it does, and freed again when the object goes.
+class FreshModule {
+ public:
+  FreshModule();
+  ~FreshModule();
+  FreshModule(const FreshModule&) = delete;
+  FreshModule& operator=(const FreshModule&) = delete;
+  bool Loaded() const { return exports_.GetAccountState != nullptr; }
+  const Exports& exports() const { return exports_; }
+
+ private:
+  void* library_ = nullptr;
+  Exports exports_;
+};
+
 constexpr char Sentinel = 0x5A;
 constexpr double Untouched = -777.25;
 constexpr int32_t UntouchedDays = -777;
@@ -45,6 +61,10 @@ struct CheckResult {
 // module); capacities of the tariff and error buffers.
 CheckResult Check(const std::string& login, const std::string& password,
                   uint32_t tariffCapacity = 1024, uint32_t errorCapacity = 1024);
+// The same check through the exports of a given load of the module.
+CheckResult CheckWith(const Exports& module, const std::string& login,
+                      const std::string& password, uint32_t tariffCapacity = 1024,
+                      uint32_t errorCapacity = 1024);
 
 std::string AnsiFromUtf8(const std::string& utf8);
 std::string Utf8FromAnsi(const std::string& ansi);

@@ -151,6 +151,16 @@ class Conn:
     def soap(self, operation, ns, args, **kw):
         return self.post("/service.asmx", soap_body(operation, ns, args), SOAP_CTYPE, **kw)
 
+    def sign_in(self, realm, card, password="x"):
+        """The module's sign-in; the reply."""
+        return self.soap("LoginByRealmID2", CARD_NS, [("realmID", str(realm)), ("login", card),
+                                                      ("password", password),
+                                                      ("userIP", "127.0.0.1")])
+
+    def send_soap(self, operation, ns, args):
+        """Sends a call without reading its reply."""
+        self.send("/service.asmx", soap_body(operation, ns, args), SOAP_CTYPE)
+
     def closed_by_server(self, wait=5):
         """Reads (into buf) until the server closes: True, or wait s pass: False."""
         deadline = time.monotonic() + wait
@@ -368,6 +378,99 @@ class SimulatorTest(unittest.TestCase):
         self.assertEqual(length // 2, len(body))
         c.close()
 
+    def test_reply_shapes(self):
+        # cut right after the code: FIN, then a TCP reset; inside a value
+        for login, by in (("cut_code_close", "close"), ("cut_code_reset", "reset")):
+            c = Conn(WEB_HOST, WEB_PORT)
+            c.send(WEB_PATH, web_body(login, "x"), FORM_CTYPE)
+            if by == "reset":
+                time.sleep(0.3)
+            self.assertTrue(c.closed_by_server(2), login)
+            head, body = c.buf.split(b"\r\n\r\n", 1)
+            self.assertTrue(body.endswith(b"<code>0</code>\r\n"), (login, body))
+            self.assertGreater(int(head.split(b"Content-Length: ")[1].split(b"\r\n")[0]), len(body))
+            c.close()
+        c = Conn(WEB_HOST, WEB_PORT)
+        c.send(WEB_PATH, web_body("cut_in_value", "x"), FORM_CTYPE)
+        self.assertTrue(c.closed_by_server(2))
+        self.assertTrue(c.buf.endswith(b"<money>15"))
+        c.close()
+
+        # a trickle: the head at once, then one byte every 0.4 s
+        c = Conn(WEB_HOST, WEB_PORT)
+        c.send(WEB_PATH, web_body("trickle", "x"), FORM_CTYPE)
+        while b"\r\n\r\n" not in c.buf:
+            c._fill()
+        t0 = time.monotonic()
+        got = len(c.buf.split(b"\r\n\r\n", 1)[1])
+        while got < 3:
+            c._fill()
+            got = len(c.buf.split(b"\r\n\r\n", 1)[1])
+        self.assertGreater(time.monotonic() - t0, 0.7)
+        c.close()
+
+        # a burst, then the trickle
+        c = Conn(WEB_HOST, WEB_PORT)
+        c.send(WEB_PATH, web_body("burst_trickle", "x"), FORM_CTYPE)
+        while len(c.buf.split(b"\r\n\r\n", 1)[-1]) < 100 or b"\r\n\r\n" not in c.buf:
+            c._fill()
+        self.assertEqual(100, len(c.buf.split(b"\r\n\r\n", 1)[1]))
+        c.close()
+
+        # no Content-Length: the body ends where the connection ends
+        c = Conn(WEB_HOST, WEB_PORT)
+        c.send(WEB_PATH, web_body("big64m_open", "x"), FORM_CTYPE)
+        data = bytearray()
+        while True:
+            piece = c.sock.recv(1 << 20)
+            if not piece:
+                break
+            data += piece
+        head, body = bytes(data).split(b"\r\n\r\n", 1)
+        self.assertNotIn(b"Content-Length", head)
+        self.assertIn(b"Connection: close", head)
+        self.assertEqual(64 << 20, len(body))
+        self.assertIn(b"<money>65536</money>", body[-400:])
+        c.close()
+
+        # elements named in "lead" come before the padding
+        r = web_post("big1m_code_first", "x")
+        self.assertEqual(1 << 20, len(r.body))
+        self.assertLess(r.body.find(b"<code>0</code>"), 100)
+        self.assertGreater(r.body.find(b"<money>"), (1 << 20) - 400)
+
+        # a card reply cut inside the envelope, over TLS
+        c = Conn(CARDS_HOST, CARDS_PORT, tls=True)
+        r = c.sign_in(2, "5556000001")
+        c.send_soap("GetCardInfo", CARD_NS, [("sessionID", r.tag("sessionID")),
+                                             ("userIP", r.tag("userIP"))])
+        self.assertTrue(c.closed_by_server(2))
+        self.assertTrue(c.buf.endswith(b"<ACCOUNT_MONEY>61.5</ACCOUNT_MONEY>"), c.buf[-80:])
+        c.close()
+
+    def test_xml_text_in_card_values(self):
+        # escaped text and character references as an XML peer writes them;
+        # a userIP holding "&amp;" is matched only when sent back unchanged
+        def text(body, name):
+            return ET.fromstring(body).find(".//{%s}%s" % (CARD_NS, name)).text
+
+        c = Conn(CARDS_HOST, CARDS_PORT, tls=True)
+        r = c.sign_in(1, "5554000001")
+        self.assertIn(b"<userIP>10.20.34.1&amp;amp;&lt;1&gt;</userIP>", r.body)
+        sid, ip = text(r.body, "sessionID"), text(r.body, "userIP")
+        self.assertEqual("10.20.34.1&amp;<1>", ip)
+        r = c.soap("GetCardInfo", CARD_NS, [("sessionID", sid), ("userIP", r.tag("userIP"))])
+        self.assertEqual(500, r.status)              # the text as read, escaped again
+        r = c.soap("GetCardInfo", CARD_NS, [("sessionID", sid), ("userIP", ip)])
+        self.assertEqual(200, r.status)
+        self.assertIn(b"<MONEY>&#49;2.5</MONEY>", r.body)
+        self.assertEqual(("12.5", "30"), (text(r.body, "MONEY"), text(r.body, "ACCOUNT_OVERDRAFT")))
+        self.assertEqual("\u0421\u0435\u043c\u044c\u044f & \u0434\u0440\u0443\u0437\u044c\u044f <VIP> "
+                         "\u042f\u042f \"'", text(r.body, "TARIF_PLAN_COMMENT"))
+        c.close()
+        # the web form sends its values verbatim
+        self.assertEqual("A &amp; B &lt; &#1071;", web_post("amp_web", "x").tag("tarif"))
+
     # ------------------------------------------------------------ card service
 
     def test_card_dialogue_sessions_and_logoff(self):
@@ -439,11 +542,9 @@ class SimulatorTest(unittest.TestCase):
         # Logoff of 5559000002 is read and never answered
         control("POST", "/hang?ms=500")
         c = Conn(CARDS_HOST, CARDS_PORT, tls=True)
-        r = c.soap("LoginByRealmID2", CARD_NS, [("realmID", "1"), ("login", "5559000002"),
-                                                ("password", "x"), ("userIP", "127.0.0.1")])
+        r = c.sign_in(1, "5559000002")
         sid, ip = r.tag("sessionID"), r.tag("userIP")
-        c.send("/service.asmx", soap_body("Logoff", CARD_NS, [("sessionID", sid), ("userIP", ip)]),
-               SOAP_CTYPE)
+        c.send_soap("Logoff", CARD_NS, [("sessionID", sid), ("userIP", ip)])
         self.assertTrue(c.closed_by_server())
         self.assertEqual(b"", c.buf)
         c.close()

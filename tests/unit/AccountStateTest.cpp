@@ -46,13 +46,23 @@ TEST_F(AccountState, WebFormCheckMakesExactlyTheseCallsInThisOrder) {
       "HttpAddRequestHeadersA(request3, \"Content-Type: "
       "application/x-www-form-urlencoded\\r\\n\", 49, 0x20000000)",
       "HttpAddRequestHeadersA(request3, \"Content-Length: 57\\r\\n\", 20, 0x20000000)",
+      // Each wait of the request bounded: connect, receive and send.
+      "InternetSetOptionA(request3, 2, 10000)",
+      "InternetSetOptionA(request3, 6, 10000)",
+      "InternetSetOptionA(request3, 5, 10000)",
       "HttpSendRequestA(request3, null, 0, body, 57)",
       "GetLastError() -> 0",
       "HttpQueryInfoA(request3, 0x20000013) -> 200",
+      "HttpQueryInfoA(request3, 0x20000005) -> failed",  // no Content-Length
+      "InternetSetOptionA(request3, 6, 10000)",
       "InternetQueryDataAvailable(request3, 0, 0) -> " + std::to_string(size),
       "InternetSetFilePointer(request3, 0, null, 0, 0)",
+      "InternetSetOptionA(request3, 6, 10000)",
       "InternetReadFile(request3, " + std::to_string(size) + ") -> " +
           std::to_string(size),
+      "InternetSetOptionA(request3, 6, 10000)",
+      "InternetQueryDataAvailable(request3, 0, 0) -> 0",
+      "InternetSetOptionA(request3, 6, 10000)",
       "InternetReadFile(request3, " + std::to_string(size) + ") -> 0",
       "GetLastError() -> 0",
       "InternetCloseHandle(request3)",
@@ -122,6 +132,39 @@ const NetworkFailure NetworkFailures[] = {
        r.availableFails = true;
        s.responses.push_back(r);
      }, 12030, 1},
+    // A reply cut after its code is no success with a balance of 0.
+    {"readFailsAfterTheCode", [](fake::ScriptData& s) {
+       fake::Response r = Ok("<code>0</code><money>152.40</money>");
+       r.firstAvailable = 14;
+       r.failReadAt = 1;
+       r.readError = 12031;
+       s.responses.push_back(r);
+     }, 12031, 1},
+    {"bodyShorterThanAnnounced", [](fake::ScriptData& s) {
+       fake::Response r = Ok("<code>0</code>");
+       r.contentLength = 200;
+       s.responses.push_back(r);
+     }, 12031, 1},
+    {"bodyAnnouncedBeyondTheLimit", [](fake::ScriptData& s) {
+       fake::Response r = Ok("<code>0</code>");
+       r.contentLength = 64 << 20;
+       s.responses.push_back(r);
+     }, 12152, 1},
+    {"bodyBeyondTheLimit", [](fake::ScriptData& s) {
+       s.responses.push_back(Ok("<code>0</code>" + std::string(4 << 20, ' ')));
+     }, 12152, 1},
+    // A byte every 0.4 s: the check gives up at 60 s.
+    {"trickleBeyondTheTimeLimit", [](fake::ScriptData& s) {
+       fake::Response r = Ok("<code>0</code>" + std::string(250, ' '));
+       r.firstAvailable = 1;
+       r.readMs = 400;
+       s.responses.push_back(r);
+     }, 12002, 1},
+    {"sendEndingPastTheTimeLimit", [](fake::ScriptData& s) {
+       fake::Response r = Ok("<code>0</code>");
+       r.sendMs = 60000;
+       s.responses.push_back(r);
+     }, 12002, 1},
 };
 
 class AccountStateFailure : public ::testing::TestWithParam<NetworkFailure> {
@@ -179,6 +222,17 @@ INSTANTIATE_TEST_SUITE_P(
                       KindCase{"abc&=+ -xy", "cards.vorn.example", 9001, 0x84C00000},
                       KindCase{"12345678901", "billing.vorn.example", 80, 0x84400000},
                       KindCase{"", "billing.vorn.example", 80, 0x84400000}));
+
+TEST_F(AccountState, TheTimeLimitRunsFromTheCallOnTheWrappingClock) {
+  fake::Script().tickCount = 0xFFFFFFFFu - 30000;  // wraps half-way
+  fake::Response r = Ok(GoodReply);
+  r.sendMs = 30000;
+  r.readMs = 6000;  // two availability queries and two reads: 54 s in all
+  fake::Script().responses.push_back(r);
+  const auto out = Check("1234567", "secret");
+  EXPECT_EQ(out.result, -1) << out.error;
+  EXPECT_EQ(out.money, 152.4);
+}
 
 TEST_F(AccountState, WebFormOpensNoFurtherConnectionAfterTheFirst) {
   fake::Script().responses.push_back(Ok("<code>3</code><msg>no</msg>"));

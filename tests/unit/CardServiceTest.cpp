@@ -216,11 +216,30 @@ void PrintTo(const CardFailure& c, std::ostream* os) { *os << c.name; }
 
 fake::Response Broken(uint32_t status) { return support::Status(status); }
 
+// A reply whose body ends before the length that the server announced.
+fake::Response CutShort(const std::string& body) {
+  fake::Response response = Ok(body.substr(0, body.size() / 2));
+  response.contentLength = static_cast<int64_t>(body.size());
+  return response;
+}
+
+fake::Response ReadFails(const std::string& body, uint32_t error) {
+  fake::Response response = Ok(body);
+  response.firstAvailable = 16;
+  response.failReadAt = 1;
+  response.readError = error;
+  return response;
+}
+
 const CardFailure CardFailures[] = {
     {"realmLookupSendFails", 0, support::SendFails(12002), "2", false, 12002, 0, ""},
     {"signInStatus500", 1, Broken(500), "2", false, 0, 2, ""},
     {"signInSendFails", 1, support::SendFails(12030), "2", false, 12030, 1, ""},
     {"cardInfoSendFails", 2, support::SendFails(12002), "2", false, 12002, 2, ""},
+    {"realmLookupReadFails", 0, ReadFails(RealmReply("2"), 10054), "2", false, 10054, 1, ""},
+    {"signInCutShort", 1, CutShort(SignInReply()), "2", false, 12031, 2, ""},
+    {"cardInfoCutShort", 2, CutShort(CardInfoReply(AllFields)), "2", false, 12031, 3, ""},
+    {"activeServicesCutShort", 3, CutShort(PhoneReply("Phone plan")), "3", true, 0, 5, ""},
     {"activeServicesFail", 3, Broken(500), "3", true, 0, 5, ""},
     {"activeServicesSendFails", 3, support::SendFails(12002), "3", true, 0, 4, ""},
     {"signOffSendFails", 3, support::SendFails(12002), "2", false, 12002, 3, ""},
@@ -249,8 +268,9 @@ TEST_P(CardServiceFailure, EndsAsTheDialogueSays) {
     EXPECT_TRUE(out.ValuesUntouched());
   }
   // No sign-off once the first phase failed.
-  if (GetParam().failAt < 3)
+  if (GetParam().failAt < 3) {
     EXPECT_EQ(fake::CallsStartingWith("InternetConnectA").size(), 1u);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Steps, CardServiceFailure, ::testing::ValuesIn(CardFailures),
@@ -273,6 +293,61 @@ TEST_F(CardService, AFailedActiveServicesConnectionStillSignsOff) {
   EXPECT_EQ(out.tariff[0], '\0');
   ASSERT_EQ(fake::Sent().size(), 4u);
   EXPECT_NE(fake::Sent()[3].body.find("<Logoff"), std::string::npos);
+}
+
+// The card service writes its texts as XML: they reach the host decoded,
+// and a value sent back (the userIP) is the value read, escaped again.
+TEST_F(CardService, ValuesAreReadAsXmlTextAndMakeTheRoundTripUnchanged) {
+  auto& r = fake::Script().responses;
+  r.push_back(Ok(RealmReply("&#49;")));
+  r.push_back(Ok(SignInReply("S&#52;2", "10.0.0.1&amp;amp;&lt;x&gt;")));
+  r.push_back(Ok(CardInfoReply(
+      "<MONEY>&#49;1.5</MONEY><ACCOUNT_OVERDRAFT>1&#x30;0</ACCOUNT_OVERDRAFT>"
+      "<TARIF_PLAN_COMMENT>A &amp; B &lt;C&gt; &#1071;&#x42F; &quot;&apos;</TARIF_PLAN_COMMENT>")));
+  r.push_back(Ok("x"));
+  const auto out = Check(Card, "pw");
+  ASSERT_EQ(out.result, -1) << out.error;
+  EXPECT_EQ(out.money, 11.5);
+  EXPECT_EQ(out.overdraft, 100);
+  EXPECT_STREQ(out.tariff, "A & B <C> \xDF\xDF \"'");
+  const auto& sent = fake::Sent();
+  ASSERT_EQ(sent.size(), 4u);
+  EXPECT_NE(sent[1].body.find("<realmID>1</realmID>"), std::string::npos);
+  for (size_t i : {2u, 3u}) {
+    EXPECT_NE(sent[i].body.find("<sessionID>S42</sessionID>"), std::string::npos) << i;
+    EXPECT_NE(sent[i].body.find("<userIP>10.0.0.1&amp;amp;&lt;x&gt;</userIP>"),
+              std::string::npos)
+        << i;
+  }
+}
+
+// The dialogue's first three calls take 57 s: the sign-off gets the 3 s
+// that remain for each of its waits, and a sign-off that ends past the
+// limit fails the check with the time-out code.
+TEST_F(CardService, ASlowDialogueLeavesTheSignOffOnlyWhatRemains) {
+  ScriptDialogue("1");
+  auto& r = fake::Script().responses;
+  for (int i = 0; i < 3; ++i) r[i].sendMs = 19000;
+  r[3].sendMs = 9000;
+  const auto out = Check(Card, "pw");
+  EXPECT_EQ(out.result, 0);
+  EXPECT_EQ(std::string(out.error), ConnectionFailure(12002));
+  ASSERT_EQ(fake::Sent().size(), 4u);
+  const std::vector<std::string> signOff = {
+      "InternetSetOptionA(request5, 2, 3000)",
+      "InternetSetOptionA(request5, 6, 3000)",
+      "InternetSetOptionA(request5, 5, 3000)",
+  };
+  EXPECT_EQ(fake::CallsStartingWith("InternetSetOptionA(request5"), signOff);
+}
+
+TEST_F(CardService, NoSignOffIsSentOnceTheTimeIsUp) {
+  ScriptDialogue("1");
+  for (int i = 0; i < 3; ++i) fake::Script().responses[i].sendMs = 20000;
+  const auto out = Check(Card, "pw");
+  EXPECT_EQ(std::string(out.error), ConnectionFailure(12002));
+  EXPECT_EQ(fake::Sent().size(), 3u);
+  EXPECT_EQ(fake::CallsStartingWith("InternetConnectA").size(), 1u);
 }
 
 }  // namespace

@@ -1,10 +1,15 @@
-// Reading whole responses and turning them into text.
+// Reading whole responses within the size limit and the check's time
+// limit, and turning them into text.
 #include <gtest/gtest.h>
+#include <stdint.h>
 
 #include "http/HttpExchange.h"
 #include "platform/fake/FakePlatform.h"
 
 namespace {
+
+// A limit that starts at the fake's clock as it stands.
+TDeadline DeadlineNow(uint32_t limitMs = CheckTimeLimitMs) { return StartDeadline(limitMs); }
 
 // An open request on which one response has been sent.
 platform::InetHandle SentRequest(const fake::Response& response) {
@@ -13,7 +18,7 @@ platform::InetHandle SentRequest(const fake::Response& response) {
   platform::InetHandle session = OpenSession();
   platform::InetHandle connection = OpenConnection(session, "h", 80);
   platform::InetHandle request = OpenRequest(connection, "/", 0);
-  EXPECT_TRUE(SendRequest(request, "body"));
+  EXPECT_TRUE(SendRequest(request, "body", DeadlineNow()));
   return request;
 }
 
@@ -21,41 +26,213 @@ std::string Bytes(const TByteArr& array) {
   return std::string(reinterpret_cast<const char*>(array.Data()), array.Length());
 }
 
-TEST(ReadResponse, ReadsALongBodyInPiecesOfTheFirstAvailableCount) {
+fake::Response Body(const std::string& body, int64_t contentLength = -1) {
   fake::Response response;
-  response.body = std::string(35, 'a') + "end";
-  response.firstAvailable = 10;
+  response.body = body;
+  response.contentLength = contentLength;
+  return response;
+}
+
+// A body that arrives in pieces of `piece` bytes.
+fake::Response InPieces(const std::string& body, uint32_t piece) {
+  fake::Response response = Body(body);
+  response.firstAvailable = piece;
+  return response;
+}
+
+fake::Response ReadFailsAt(int read, uint32_t error) {
+  fake::Response response = InPieces("0123456789abcdef", 4);
+  response.failReadAt = read;
+  response.readError = error;
+  return response;
+}
+
+const std::string Limit(MaxResponseBytes, 'x');
+
+struct ReadCase {
+  const char* name;
+  fake::Response response;
+  bool read;         // what ReadResponse gives
+  uint32_t code;     // the last error when it gives false
+};
+
+void PrintTo(const ReadCase& c, std::ostream* os) { *os << c.name; }
+
+const ReadCase ReadCases[] = {
+    {"wholeBodyWithoutLength", Body("<code>0</code>"), true, 0},
+    {"wholeBodyAsAnnounced", Body("<code>0</code>", 14), true, 0},
+    {"failedReadMidway", ReadFailsAt(2, 12030), false, 12030},
+    {"failedReadAtTheEnd", ReadFailsAt(4, 10054), false, 10054},
+    {"shorterThanAnnounced", Body("<code>0</code>", 15), false, 12031},
+    {"announcedBeyondTheLimit", Body("x", int64_t{MaxResponseBytes} + 1), false, 12152},
+    {"exactlyTheLimit", InPieces(Limit, 65536), true, 0},
+    {"exactlyTheLimitAnnounced", Body(Limit, MaxResponseBytes), true, 0},
+    {"oneByteBeyondTheLimit", InPieces(Limit + "x", 65536), false, 12152},
+    {"oneByteBeyondInOneRead", Body(Limit + "x"), false, 12152},
+    {"status404", [] {
+       fake::Response r = Body("not found");
+       r.status = 404;
+       return r;
+     }(), false, 0},
+};
+
+class ReadResponseCase : public ::testing::TestWithParam<ReadCase> {};
+
+TEST_P(ReadResponseCase, ReadsTheWholeBodyOrFailsWithItsCode) {
+  platform::InetHandle request = SentRequest(GetParam().response);
+  TByteArr body;
+  EXPECT_EQ(ReadResponse(request, body, DeadlineNow()), GetParam().read);
+  if (GetParam().read) {
+    EXPECT_EQ(Bytes(body), GetParam().response.body);
+  } else {
+    EXPECT_EQ(platform::GetLastError(), GetParam().code);
+  }
+  EXPECT_LE(body.Length(), MaxResponseBytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(Bodies, ReadResponseCase, ::testing::ValuesIn(ReadCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ReadResponse, ReadsInPiecesOfTheFirstCountAskingNoMoreThanHasArrived) {
+  const fake::Response response = InPieces(std::string(35, 'a') + "end", 10);
   platform::InetHandle request = SentRequest(response);
   TByteArr body;
-  EXPECT_TRUE(ReadResponse(request, body));
+  EXPECT_TRUE(ReadResponse(request, body, DeadlineNow()));
   EXPECT_EQ(Bytes(body), response.body);
-  const auto reads = fake::CallsStartingWith("InternetReadFile");
-  ASSERT_EQ(reads.size(), 5u);  // 10 + 10 + 10 + 8, then the end
-  for (const std::string& read : reads)
-    EXPECT_NE(read.find("(request3, 10)"), std::string::npos) << read;
+  // 10 + 10 + 10 + the 8 that are there, then the end.
+  const std::vector<std::string> reads = {
+      "InternetReadFile(request3, 10) -> 10", "InternetReadFile(request3, 10) -> 10",
+      "InternetReadFile(request3, 10) -> 10", "InternetReadFile(request3, 8) -> 8",
+      "InternetReadFile(request3, 10) -> 0",
+  };
+  EXPECT_EQ(fake::CallsStartingWith("InternetReadFile"), reads);
 }
 
-TEST(ReadResponse, AFailedReadKeepsTheBytesBeforeIt) {
-  fake::Response response;
-  response.body = "0123456789abcdef";
-  response.firstAvailable = 4;
-  response.failReadAt = 2;
-  platform::InetHandle request = SentRequest(response);
+TEST(ReadResponse, ABodyAnnouncedBeyondTheLimitIsNotRead) {
+  platform::InetHandle request = SentRequest(Body("x", 64 << 20));
   TByteArr body;
-  EXPECT_TRUE(ReadResponse(request, body));
-  EXPECT_EQ(Bytes(body), "01234567");
-}
-
-TEST(ReadResponse, StatusOtherThan200ReadsNothing) {
-  fake::Response response;
-  response.status = 404;
-  response.body = "not found";
-  platform::InetHandle request = SentRequest(response);
-  TByteArr body;
-  EXPECT_FALSE(ReadResponse(request, body));
-  EXPECT_EQ(body.Length(), 0u);
+  EXPECT_FALSE(ReadResponse(request, body, DeadlineNow()));
   EXPECT_TRUE(fake::CallsStartingWith("InternetQueryDataAvailable").empty());
   EXPECT_TRUE(fake::CallsStartingWith("InternetReadFile").empty());
+}
+
+TEST(ReadResponse, StopsReadingAtTheLimitWhenTheServerAnnouncedNoLength) {
+  platform::InetHandle request = SentRequest(InPieces(std::string(64 << 20, 'x'), 65536));
+  TByteArr body;
+  EXPECT_FALSE(ReadResponse(request, body, DeadlineNow()));
+  EXPECT_EQ(platform::GetLastError(), platform::ERROR_HTTP_INVALID_SERVER_RESPONSE);
+  // 64 pieces fill the limit; the 65th is the last read.
+  EXPECT_EQ(fake::CallsStartingWith("InternetReadFile").size(), 65u);
+}
+
+// ---- The check's time limit, on the fake's clock --------------------------
+
+// A body of `size` bytes that arrives one byte per read, each read taking
+// `readMs`.
+fake::Response Trickle(size_t size, uint32_t readMs) {
+  fake::Response response = InPieces(std::string(size, 'b'), 1);
+  response.readMs = readMs;
+  return response;
+}
+
+// The receive time-outs set on the request, in order.
+std::vector<uint32_t> ReceiveTimeouts() {
+  std::vector<uint32_t> values;
+  for (const std::string& call : fake::CallsStartingWith("InternetSetOptionA(request3, 6, "))
+    values.push_back(static_cast<uint32_t>(std::stoul(call.substr(32))));
+  return values;
+}
+
+TEST(CheckDeadline, ATrickleGivesUpOnceTheTimeIsUpWithTheTimeOutCode) {
+  fake::Reset();
+  fake::Script().tickCount = 0xFFFF0000u;  // the tick count wraps during the read
+  const TDeadline deadline = DeadlineNow();
+  fake::Script().responses.push_back(Trickle(250, 400));  // 100 s in all
+  platform::InetHandle connection = OpenConnection(OpenSession(), "h", 80);
+  platform::InetHandle request = OpenRequest(connection, "/", 0);
+  ASSERT_TRUE(SendRequest(request, "body", deadline));
+  TByteArr body;
+  EXPECT_FALSE(ReadResponse(request, body, deadline));
+  // 75 reads and the availability queries before each take the 60 s: the
+  // last read ends as the time is up, and only the time-out's code comes
+  // after it.
+  const std::vector<std::string> calls = fake::Calls();
+  EXPECT_EQ(fake::Script().tickCount - deadline.StartTick, 60000u);
+  EXPECT_EQ(fake::CallsStartingWith("InternetReadFile").size(), 75u);
+  ASSERT_GE(calls.size(), 2u);
+  EXPECT_EQ(calls[calls.size() - 2].substr(0, 16), "InternetReadFile");
+  EXPECT_EQ(calls.back(), "SetLastError(12002)");
+}
+
+TEST(CheckDeadline, EveryWaitIsBoundedByWhatRemains) {
+  fake::Reset();
+  const TDeadline deadline = DeadlineNow();
+  fake::Script().responses.push_back(Trickle(3, 0));
+  platform::InetHandle connection = OpenConnection(OpenSession(), "h", 80);
+  platform::InetHandle request = OpenRequest(connection, "/", 0);
+  fake::Script().tickCount += 57500;  // earlier steps took 57.5 s
+  ASSERT_TRUE(SendRequest(request, "body", deadline));
+  for (const char* option : {"2", "5"}) {
+    const auto set = fake::CallsStartingWith(std::string("InternetSetOptionA(request3, ") + option);
+    ASSERT_EQ(set.size(), 1u) << option;
+    EXPECT_NE(set[0].find(", 2500)"), std::string::npos) << set[0];
+  }
+  fake::Script().tickCount += 1000;
+  TByteArr body;
+  EXPECT_TRUE(ReadResponse(request, body, deadline));
+  // Before the send, then before each of the four availability queries and
+  // the four reads.
+  const std::vector<uint32_t> expected = {2500, 1500, 1500, 1500, 1500,
+                                          1500, 1500, 1500, 1500};
+  EXPECT_EQ(ReceiveTimeouts(), expected);
+}
+
+TEST(CheckDeadline, FarFromTheLimitTheStepTimeOutHolds) {
+  platform::InetHandle request = SentRequest(Body("<code>0</code>"));
+  TByteArr body;
+  EXPECT_TRUE(ReadResponse(request, body, DeadlineNow()));
+  for (uint32_t timeout : ReceiveTimeouts()) EXPECT_EQ(timeout, SessionTimeoutMs);
+}
+
+TEST(CheckDeadline, NothingIsSentOnceTheTimeIsUp) {
+  fake::Reset();
+  const TDeadline deadline = DeadlineNow();
+  fake::Script().responses.push_back(Body("x"));
+  platform::InetHandle connection = OpenConnection(OpenSession(), "h", 80);
+  platform::InetHandle request = OpenRequest(connection, "/", 0);
+  fake::Script().tickCount += CheckTimeLimitMs;
+  EXPECT_FALSE(SendRequest(request, "body", deadline));
+  EXPECT_EQ(platform::GetLastError(), platform::ERROR_INTERNET_TIMEOUT);
+  EXPECT_TRUE(fake::CallsStartingWith("HttpSendRequestA").empty());
+  EXPECT_TRUE(fake::CallsStartingWith("InternetSetOptionA(request3").empty());
+}
+
+TEST(CheckDeadline, AFailureOnceTheTimeIsUpCarriesTheTimeOutCode) {
+  fake::Reset();
+  const TDeadline deadline = DeadlineNow();
+  fake::Response response = ReadFailsAt(0, 10060);  // the platform's own time-out
+  response.readMs = 1000;
+  fake::Script().responses.push_back(response);
+  platform::InetHandle connection = OpenConnection(OpenSession(), "h", 80);
+  platform::InetHandle request = OpenRequest(connection, "/", 0);
+  ASSERT_TRUE(SendRequest(request, "body", deadline));
+  fake::Script().tickCount += 58500;  // the read starts with 0.5 s left
+  TByteArr body;
+  EXPECT_FALSE(ReadResponse(request, body, deadline));
+  EXPECT_EQ(platform::GetLastError(), platform::ERROR_INTERNET_TIMEOUT);
+}
+
+TEST(SendRequest, ABodyThatLacksBytesForWantOfMemoryIsNotSent) {
+  fake::Reset();
+  fake::Script().responses.push_back(Body("x"));
+  platform::InetHandle connection = OpenConnection(OpenSession(), "h", 80);
+  platform::InetHandle request = OpenRequest(connection, "/", 0);
+  Text body("Login=");
+  body.Append("x", SIZE_MAX - 1);  // an append that no memory could hold
+  ASSERT_TRUE(body.Failed());
+  EXPECT_FALSE(SendRequest(request, body, DeadlineNow()));
+  EXPECT_EQ(platform::GetLastError(), platform::ERROR_NOT_ENOUGH_MEMORY);
+  EXPECT_TRUE(fake::CallsStartingWith("HttpSendRequestA").empty());
 }
 
 TEST(AddRequestHeaders, AnEmptyBodyAnnouncesAndSendsZeroBytes) {
@@ -64,7 +241,7 @@ TEST(AddRequestHeaders, AnEmptyBodyAnnouncesAndSendsZeroBytes) {
   platform::InetHandle connection = OpenConnection(OpenSession(), "h", 80);
   platform::InetHandle request = OpenRequest(connection, "/", 0);
   AddRequestHeaders(request, "h", "", FormContentType, HeaderModeAdd);
-  SendRequest(request, "");
+  SendRequest(request, "", DeadlineNow());
   ASSERT_EQ(fake::Sent().size(), 1u);
   EXPECT_EQ(fake::Sent()[0].headers.back(), "Content-Length: 0");
   EXPECT_EQ(fake::Sent()[0].body, "");
@@ -99,6 +276,7 @@ TEST_P(ResponseText, DecodesByTheModulesUtf8Rules) {
   body.Append(GetParam().body.data(), GetParam().body.size());
   const Text text = ResponseToText(body);
   EXPECT_EQ(std::string(text.CStr(), text.Length()), GetParam().text);
+  EXPECT_FALSE(text.Failed());
 }
 
 INSTANTIATE_TEST_SUITE_P(Bodies, ResponseText, ::testing::ValuesIn(TextCases),

@@ -108,6 +108,15 @@ TEST_P(WebFormReply, IsReadByElementName) {
 INSTANTIATE_TEST_SUITE_P(Replies, WebFormReply, ::testing::ValuesIn(ReplyCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(WebForm, TextThatLooksLikeXmlStandsAsTheReplyHoldsIt) {
+  fake::Script().responses.push_back(
+      Ok("<code>0</code><money>&#49;</money><tarif>A &amp; B &lt; &#1071;</tarif>"));
+  const auto out = Check("1234567", "secret");
+  EXPECT_EQ(out.result, -1);
+  EXPECT_EQ(out.money, 0);
+  EXPECT_STREQ(out.tariff, "A &amp; B &lt; &#1071;");
+}
+
 TEST_F(WebForm, ACyrillicTariffArrivesInCodePage1251) {
   // Two Cyrillic letters in UTF-8 become the bytes C4 E0.
   fake::Script().responses.push_back(Ok("<code>0</code><tarif>\xD0\x94\xD0\xB0</tarif>"));

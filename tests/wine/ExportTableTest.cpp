@@ -20,14 +20,9 @@ constexpr NamedExport kExports[] = {
 };
 
 // The export directory of the loaded image, as the linker wrote it.
-const IMAGE_EXPORT_DIRECTORY* ExportDirectory(HMODULE module) {
-  auto base = reinterpret_cast<const BYTE*>(module);
-  auto dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
-  auto nt = reinterpret_cast<const IMAGE_NT_HEADERS32*>(base + dos->e_lfanew);
-  const IMAGE_DATA_DIRECTORY& entry =
-      nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_EXPORT];
-  if (entry.VirtualAddress == 0) return nullptr;
-  return reinterpret_cast<const IMAGE_EXPORT_DIRECTORY*>(base + entry.VirtualAddress);
+const IMAGE_EXPORT_DIRECTORY* ExportDirectory() {
+  return reinterpret_cast<const IMAGE_EXPORT_DIRECTORY*>(
+      VornImageDirectory(IMAGE_DIRECTORY_ENTRY_EXPORT));
 }
 
 class ExportTable : public ::testing::Test {
@@ -45,7 +40,7 @@ TEST_F(ExportTable, EachExportHasTheSameAddressByNameAndByOrdinal) {
 }
 
 TEST_F(ExportTable, HoldsExactlyTheNineNamesWithTheirOrdinals) {
-  const IMAGE_EXPORT_DIRECTORY* dir = ExportDirectory(VornModule());
+  const IMAGE_EXPORT_DIRECTORY* dir = ExportDirectory();
   ASSERT_NE(dir, nullptr) << "no export directory";
   EXPECT_EQ(dir->Base, 1u);
   EXPECT_EQ(dir->NumberOfFunctions, 9u);

@@ -1,3 +1,4 @@
+// Loading vorn.dll from the program's folder and finding its exports.
 #include "VornLibrary.h"
 
 #include <string>
@@ -34,6 +35,14 @@ const Loaded& Load() {
 }  // namespace
 
 HMODULE VornModule() { return Load().module; }
+
+const BYTE* VornImageDirectory(int entry) {
+  auto base = reinterpret_cast<const BYTE*>(VornModule());
+  auto dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
+  auto nt = reinterpret_cast<const IMAGE_NT_HEADERS32*>(base + dos->e_lfanew);
+  const IMAGE_DATA_DIRECTORY& directory = nt->OptionalHeader.DataDirectory[entry];
+  return directory.VirtualAddress ? base + directory.VirtualAddress : nullptr;
+}
 
 // GetProcAddress hands out FARPROC; the generic function pointer type
 // in between keeps the compiler's cast warnings quiet.

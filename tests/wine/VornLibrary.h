@@ -12,6 +12,10 @@
 // the running program. Loaded once and kept for the whole run.
 HMODULE VornModule();
 
+// Where a data directory of the loaded image (IMAGE_DIRECTORY_ENTRY_...)
+// starts, as the linker wrote it; null when the image has none.
+const BYTE* VornImageDirectory(int entry);
+
 // The export's address, by name or by ordinal; null when there is none.
 void* VornExportAddress(const char* name);
 void* VornExportAddress(WORD ordinal);

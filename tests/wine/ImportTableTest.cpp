@@ -1,0 +1,53 @@
+// What the module imports: nothing that takes a thread-local storage slot
+// (a host that loads and frees it again and again would run out of them)
+// and nothing that ends the host's process.
+#include <string.h>
+
+#include <string>
+#include <vector>
+
+#include "VornLibrary.h"
+
+namespace {
+
+// Every function the loaded image imports by name, as "dll!function".
+std::vector<std::string> ImportedNames() {
+  std::vector<std::string> names;
+  auto base = reinterpret_cast<const BYTE*>(VornModule());
+  const BYTE* directory = VornImageDirectory(IMAGE_DIRECTORY_ENTRY_IMPORT);
+  if (!directory) return names;
+  for (auto dll = reinterpret_cast<const IMAGE_IMPORT_DESCRIPTOR*>(directory); dll->Name != 0;
+       ++dll) {
+    const std::string dllName = reinterpret_cast<const char*>(base + dll->Name);
+    const DWORD lookup = dll->OriginalFirstThunk ? dll->OriginalFirstThunk : dll->FirstThunk;
+    for (auto thunk = reinterpret_cast<const IMAGE_THUNK_DATA32*>(base + lookup);
+         thunk->u1.AddressOfData != 0; ++thunk) {
+      if (IMAGE_SNAP_BY_ORDINAL32(thunk->u1.Ordinal)) continue;
+      auto byName = reinterpret_cast<const IMAGE_IMPORT_BY_NAME*>(base + thunk->u1.AddressOfData);
+      names.push_back(dllName + "!" + reinterpret_cast<const char*>(byName->Name));
+    }
+  }
+  return names;
+}
+
+bool EndsWith(const std::string& text, const char* tail) {
+  const size_t length = strlen(tail);
+  return text.size() >= length && text.compare(text.size() - length, length, tail) == 0;
+}
+
+class ImportTable : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_NE(VornModule(), nullptr) << "vorn.dll did not load"; }
+};
+
+TEST_F(ImportTable, TakesNoThreadLocalStorageSlotAndEndsNoProcess) {
+  const std::vector<std::string> names = ImportedNames();
+  ASSERT_FALSE(names.empty());
+  for (const std::string& name : names) {
+    for (const char* forbidden : {"!TlsAlloc", "!TlsFree", "!FlsAlloc", "!ExitProcess",
+                                  "!TerminateProcess", "!exit", "!_exit", "!_cexit"})
+      EXPECT_FALSE(EndsWith(name, forbidden)) << name;
+  }
+}
+
+}  // namespace
