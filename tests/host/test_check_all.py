@@ -214,6 +214,13 @@ def cannot_read(t, r):
         "%s: cannot read /nonexistent/accounts: " % r.host.program), r.err)
 
 
+def load_failure_on_stderr(t, r):
+    """Not a JSON line: a failure of the whole run goes to standard error."""
+    t.assertEqual(r.out, b"")
+    t.assertRegex(r.err.decode(), r"^%s: cannot load \S*nonexistent\S+vorn-module: .+\n$"
+                  % r.host.program)
+
+
 def password_hidden(t, r):
     """The stand-in module quotes the password in its error text, twice."""
     got = [json.loads(l) for l in r.out.decode("utf-8").splitlines()]
@@ -270,6 +277,9 @@ CASES = [
     ("readable by others", Readable(SMALL_LINES), ["check-all", "{file}"], "real", None,
      refused_or_read),
     ("missing file", None, ["check-all", "/nonexistent/accounts"], "real", 1, cannot_read),
+    ("module missing", SMALL_LINES,
+     ["--json", "--module", "/nonexistent/vorn-module", "check-all", "{file}"], None, 1,
+     load_failure_on_stderr),
     # Usage errors: nothing is checked.
     ("--jobs 0", SMALL_LINES, ["check-all", "{file}", "--jobs", "0"], "real", 2,
      usage("--jobs must be a number from 1 to 64, not '0'")),
@@ -292,6 +302,7 @@ CASES = [
 DIFFERENT = {
     "readable by others": "Linux refuses the file; Windows keeps such rights in access lists",
     "missing file": "the system's own reason follows the path (FormatMessage, strerror)",
+    "module missing": "the system's own reason follows the path (FormatMessage, dlerror)",
 }
 
 # What the two hosts may print differently in every case: how long each
