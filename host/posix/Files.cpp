@@ -28,11 +28,15 @@ std::string ShellWord(const std::string& path) {
 
 std::string Reason() { return std::strerror(errno); }
 
-// Refuses a file of any mode but the owner's alone.
+// Refuses a folder, and a file of any mode but the owner's alone.
 bool Private(const std::string& path, int fd, std::string* error) {
   struct stat status;
   if (fstat(fd, &status) != 0) {
     *error = "cannot read " + path + ": " + Reason();
+    return false;
+  }
+  if (S_ISDIR(status.st_mode)) {
+    *error = "cannot read " + path + ": " + std::strerror(EISDIR);
     return false;
   }
   if ((status.st_mode & (S_IRWXG | S_IRWXO)) == 0) return true;
