@@ -97,6 +97,7 @@ def web_throughput_notes(res, top):
     if x16 is None or xtop is None:
         return []
     sim = phase_share(res, "throughput-web-" + top, "simulator", "native")
+    own = phase_share(res, "throughput-web-" + top, "vorn-bench", "native")
     caps = {(r["service"], r.get("connections", "kept")): number(r, "rate")
             for r in res.select("simcap")}
     checks = res.select("throughput", kind="web", build="native")
@@ -108,17 +109,30 @@ def web_throughput_notes(res, top):
             x16, THROUGHPUT_GOAL["16"], met(x16, THROUGHPUT_GOAL["16"]), xtop, top,
             THROUGHPUT_GOAL.get(top, 0), met(xtop, THROUGHPUT_GOAL.get(top, 0)),
             bare.get("16", 0), bare.get(top, 0), web["16"], web.get(top, 0)),
-        "- Where the time goes at %s threads: each native check opens a new connection, "
-        "and the simulator (Python, a thread per connection under one interpreter lock) "
-        "used %s of a core during that step (under one lock, one core is about all it can "
-        "use); a check waited %.0f ms instead of "
-        "%.0f ms at one thread. With no module at all, curl with 64 transfers at once, a new "
-        "connection per request, gets %s web requests/s from it (%s on kept-alive "
-        "connections). The module's own CPU is small (the CPU rows)." % (
-            top, share(sim), mean.get(top, 0), mean.get("1", 0),
+        "- Where the time goes at %s threads: in the simulator's work for each new "
+        "connection. Each native check opens one, and the simulator starts a Python thread "
+        "for each; a check waited %.0f ms instead of %.0f ms at one thread, while the bench "
+        "process used %s of a core and the simulator %s. With no module at all, curl with "
+        "64 transfers at once, each on a new connection, gets %s web requests/s from it "
+        "(%s on kept-alive connections)%s Wine's pooled sockets spare the simulator "
+        "that work." % (
+            top, mean.get(top, 0), mean.get("1", 0), share(own), share(sim),
             "%.0f" % caps[("web", "new")] if ("web", "new") in caps else "n/a",
-            "%.0f" % caps[("web", "kept")] if ("web", "kept") in caps else "n/a"),
+            "%.0f" % caps[("web", "kept")] if ("web", "kept") in caps else "n/a",
+            ceiling(web.get(top, 0), bare.get(top, 0), caps.get(("web", "new")))),
     ]
+
+
+def ceiling(module, bare, cap):
+    """Whether the module's and the bare POST's rates reach the simulator's."""
+    if not cap:
+        return "."
+    if min(module, bare) >= 0.8 * cap:
+        return (": the native checks (%.0f/s) and the bare libcurl POST (%.0f/s) are both at "
+                "or beyond that ceiling, so the module is not what holds them back."
+                % (module, bare))
+    return (": the native checks (%.0f/s) and the bare libcurl POST (%.0f/s) stay below it, "
+            "so part of the limit is on the client's side." % (module, bare))
 
 
 def card_throughput_notes(res, top):
