@@ -1,21 +1,18 @@
+// The bench's requests of the simulator, over bench/Control.h.
 #include "bench/SimPorts.h"
 
 #include <string>
 
-#include "tests/e2e/SimControl.h"
-
 namespace bench {
 
-bool ResetCounters() { return !sim::Post("/reset").IsNull(); }
+bool ResetCounters() { return ControlPost("/reset"); }
 
 ConnectionCounts CountsOn(const std::vector<int>& ports) {
-  const Json stats = sim::Get("/stats?log=0");
   ConnectionCounts total;
-  for (int port : ports) {
-    const Json& p = stats["ports"][std::to_string(port)];
-    total.connections += p["connections"].Int();
-    total.handshakes += p["tls_handshakes"].Int();
-    total.requests += p["requests"].Int();
+  for (const ConnectionCounts& p : ControlCounts(ports)) {
+    total.connections += p.connections;
+    total.handshakes += p.handshakes;
+    total.requests += p.requests;
   }
   return total;
 }
@@ -25,8 +22,8 @@ bool CloseConnections(const std::vector<int>& ports) {
   bool ok = true;
   for (int port : ports) {
     const std::string p = std::to_string(port);
-    ok = !sim::Post("/listen?port=" + p + "&on=0").IsNull() && ok;
-    ok = !sim::Post("/listen?port=" + p + "&on=1").IsNull() && ok;
+    ok = ControlPost("/listen?port=" + p + "&on=0") && ok;
+    ok = ControlPost("/listen?port=" + p + "&on=1") && ok;
   }
   return ok;
 }
