@@ -47,11 +47,12 @@ fuzz:
 	cmake --build $(BUILD)/fuzz -j $(JOBS) --target fuzzers
 	sh fuzz/run.sh $(BUILD)/fuzz $(FUZZ_SECONDS)
 
-# The benchmark: vorn.dll under Wine against the simulator, with a delay
-# before every reply (BENCH_DELAY_MS, 20 ms); prints its table and writes
-# docs/performance.md (bench/run.sh). Not part of `make test`.
+# The benchmark: vorn.dll under Wine and libvorn.so.1 natively, side by
+# side, against the simulator, with a delay before every reply
+# (BENCH_DELAY_MS, 20 ms); prints its table and writes docs/performance.md
+# (bench/run.sh). Not part of `make test`.
 .PHONY: bench
-bench: windows
+bench: windows linux
 	sh bench/run.sh
 
 # ---- Install and release packages --------------------------------------------

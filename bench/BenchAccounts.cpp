@@ -1,3 +1,4 @@
+// The load accounts, ports and realms of each kind of check.
 #include "bench/BenchAccounts.h"
 
 namespace bench {

@@ -1,24 +1,24 @@
-// vorn.dll loaded from the bench program's own folder, as a host loads it,
-// and one timed balance check compared with what the account must give.
+// The module loaded through the host's loader seam (host/ModuleExports.h)
+// from where a host finds it by default: vorn.dll beside vorn-bench.exe, or
+// libvorn.so.1 beside vorn-bench. One timed balance check compared with
+// what the account must give.
 #pragma once
-
-#include <windows.h>
 
 #include <string>
 
-#include "module/vorn_module.h"
+#include "host/ModuleExports.h"
 #include "tests/e2e/LoadAccounts.h"
 
 namespace bench {
 
 struct Module {
-  decltype(&::GetAccountState) GetAccountState = nullptr;
-  decltype(&::GetModuleInfo) GetModuleInfo = nullptr;
-  double loadSeconds = 0;  // LoadLibrary up to the first GetModuleInfo result
-  HMODULE handle = nullptr;
+  const loader::VornExports* exports = nullptr;  // null when it did not load
+  double loadSeconds = 0;  // opening up to the first GetModuleInfo result
+  std::string path;        // the file it was loaded from
+  std::string error;       // why it did not load
 };
 
-// Loads vorn.dll once per process; the exports are null when it is missing.
+// Loads the module once per process and keeps it loaded.
 const Module& LoadedModule();
 
 struct CheckOutcome {

@@ -25,10 +25,11 @@ int RunCpu(const std::string& kind, int count);
 
 // The heap calls per check made by the module itself and by the
 // platform's internet client (WinINet's own, not those of the TLS code
-// below it).
+// below it). Windows build only.
 int RunHeap(const std::string& kind, int count);
 
-// The time from LoadLibrary to the first GetModuleInfo result.
+// The time from opening the module (LoadLibrary, dlopen) to the first
+// GetModuleInfo result.
 int RunLoad();
 
 }  // namespace bench

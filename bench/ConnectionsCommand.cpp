@@ -1,3 +1,4 @@
+// The connections and TLS handshakes of the first check in a process and of the next.
 #include "bench/BenchAccounts.h"
 #include "bench/BenchModule.h"
 #include "bench/Commands.h"

@@ -1,3 +1,4 @@
+// The process CPU time of many checks one after another.
 #include "bench/BenchAccounts.h"
 #include "bench/BenchModule.h"
 #include "bench/Commands.h"

@@ -1,3 +1,4 @@
+// The wall time of checks one after another, pooled or on new connections.
 #include "bench/BenchAccounts.h"
 #include "bench/BenchModule.h"
 #include "bench/Commands.h"

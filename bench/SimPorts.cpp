@@ -1,18 +1,15 @@
+// The bench's requests of the simulator, over bench/Control.h.
 #include "bench/SimPorts.h"
 
 #include <string>
 
-#include "tests/e2e/Simulator.h"
-
 namespace bench {
 
-bool ResetCounters() { return !sim::Post("/reset").is_null(); }
+bool ResetCounters() { return ControlPost("/reset"); }
 
 ConnectionCounts CountsOn(const std::vector<int>& ports) {
-  const sim::Json stats = sim::Get("/stats?log=0");
   ConnectionCounts total;
-  for (int port : ports) {
-    const sim::PortCounts p = sim::Counts(stats, port);
+  for (const ConnectionCounts& p : ControlCounts(ports)) {
     total.connections += p.connections;
     total.handshakes += p.handshakes;
     total.requests += p.requests;
@@ -25,8 +22,8 @@ bool CloseConnections(const std::vector<int>& ports) {
   bool ok = true;
   for (int port : ports) {
     const std::string p = std::to_string(port);
-    ok = !sim::Post("/listen?port=" + p + "&on=0").is_null() && ok;
-    ok = !sim::Post("/listen?port=" + p + "&on=1").is_null() && ok;
+    ok = ControlPost("/listen?port=" + p + "&on=0") && ok;
+    ok = ControlPost("/listen?port=" + p + "&on=1") && ok;
   }
   return ok;
 }

@@ -5,11 +5,9 @@
 
 #include <vector>
 
-namespace bench {
+#include "bench/Control.h"
 
-struct ConnectionCounts {
-  long long connections = 0, handshakes = 0, requests = 0;
-};
+namespace bench {
 
 // Zeroes the counters, keeping the switches (the reply delay among them,
 // which bench/run.sh sets); false when the simulator is unreachable.

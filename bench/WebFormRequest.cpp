@@ -1,3 +1,4 @@
+// The web form's endpoint and flags, taken from the module's own table.
 #include "bench/WebFormRequest.h"
 
 #include "billing/Endpoints.h"

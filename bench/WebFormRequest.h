@@ -1,6 +1,6 @@
 // The web form's endpoint and request settings as the module itself has
-// them, for the bench's bare WinINet exchange (kept apart from <windows.h>,
-// whose macros clash with the platform seam's constants).
+// them, for the bench's bare exchanges on WinINet and libcurl (kept apart
+// from <windows.h>, whose macros clash with the platform seam's constants).
 #pragma once
 
 #include <stdint.h>

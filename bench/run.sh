@@ -1,16 +1,20 @@
 #!/bin/sh
 # bench/run.sh: the benchmark behind `make bench`.
 #
-# Runs vorn-bench.exe (bench/vorn-bench.cpp) under Wine, the curl floor
+# Runs the one bench program (bench/vorn-bench.cpp) of both builds, step by
+# step side by side in one run: vorn-bench.exe with vorn.dll under Wine, and
+# the native vorn-bench with libvorn.so.1; beside them the curl floor
 # (bench/curl_floor.py) and the simulator's own capacity with curl
-# (bench/sim_capacity.py) against the provider simulator inside a private
-# network namespace (scripts/netns-run), with a delay before every reply
-# standing for a real link, collects their lines in one results file, and
-# turns that into docs/performance.md (bench/report.py), whose table it
-# also prints.
+# (bench/sim_capacity.py), all against the provider simulator inside a
+# private network namespace (scripts/netns-run), with a delay before every
+# reply standing for a real link. It collects their lines in one results
+# file, each marked build=wine or build=native (the curl lines by the build
+# whose module's requests they repeat), and turns that into
+# docs/performance.md (bench/report.py), whose table it also prints.
 #
 # Settings (environment):
 #   BENCH_BUILD     the Windows build directory    (build/windows)
+#   BENCH_LINUX_BUILD  the Linux build directory   (build/linux)
 #   BENCH_DELAY_MS  delay before every reply, ms   (20)
 #   BENCH_RUNS      checks per latency median      (20)
 #   BENCH_SECONDS   seconds per throughput step    (4)
@@ -26,6 +30,7 @@ if [ -z "${VORN_NETNS_ACTIVE:-}" ]; then
 fi
 
 build=$(cd "$root/${BENCH_BUILD:-build/windows}" && pwd)
+linux_build=$(cd "$root/${BENCH_LINUX_BUILD:-build/linux}" && pwd)
 delay=${BENCH_DELAY_MS:-20}
 runs=${BENCH_RUNS:-20}
 seconds=${BENCH_SECONDS:-4}
@@ -43,24 +48,32 @@ mkdir -p "$(dirname "$results")"
 say() { echo "bench: $*" >&2; }
 control() { curl -sf --noproxy '*' -X "$1" "$VORN_SIM_CONTROL$2" >/dev/null; }
 bench() { "$root/scripts/wine-run" "$build/vorn-bench.exe" "$@"; }
+native() { "$linux_build/vorn-bench" "$@"; }
 # vorn-bench with the CPU time of every process in the namespace per phase
 phased() { python3 "$root/bench/cpu_phases.py" "$root/scripts/wine-run" "$build/vorn-bench.exe" "$@"; }
-# Runs one step and keeps its lines for the report, showing them on stderr.
-# A step that fails is run once more; if it fails again, the report says so.
+native_phased() { python3 "$root/bench/cpu_phases.py" "$linux_build/vorn-bench" "$@"; }
+# The build that the next steps' lines belong to: wine or native.
+tag=wine
+mark() { tag=$1; }
+# Runs one step and keeps its lines for the report, marked with the build,
+# showing them on stderr. A step that fails is run once more; if it fails
+# again, the report says so.
 step() {
   for try in 1 2; do
     if "$@" >"$work/step.out"; then
-      cat "$work/step.out" >>"$results"
-      grep -v '^phase ' "$work/step.out" >&2 || true
+      sed "/^phase /!s/\$/ build=$tag/" "$work/step.out" >>"$results"
+      grep -v '^phase ' "$work/step.out" | sed "s/^/[$tag] /" >&2 || true
       return 0
     fi
     say "failed (try $try): $*"
   done
-  echo "failed step=$(echo "$*" | sed "s|$root/||g; s| |_|g")" >>"$results"
+  echo "failed step=$(echo "$*" | sed "s|$root/||g; s| |_|g") build=$tag" >>"$results"
 }
 
 [ -f "$build/vorn-bench.exe" ] && [ -f "$build/vorn.dll" ] ||
   { echo "bench: $build has no vorn-bench.exe and vorn.dll; run make windows" >&2; exit 2; }
+[ -f "$linux_build/vorn-bench" ] && [ -f "$linux_build/libvorn.so.1" ] ||
+  { echo "bench: $linux_build has no vorn-bench and libvorn.so.1; run make linux" >&2; exit 2; }
 
 machine() {
   echo "machine.cpu $(sed -n 's/^model name[^:]*: *//p' /proc/cpuinfo | head -n 1)"
@@ -80,33 +93,67 @@ control POST "/delay?ms=$delay"
 # one's server is shutting down can lose it ("wine client error").
 wineserver -p >/dev/null 2>&1 || true
 
+# The namespace's whole CA bundle (the system's roots and the test CA): the
+# trust store of libvorn.so.1, which is libcurl's default.
+bundle=/etc/ssl/certs/ca-certificates.crt
+# curl_floor.py KIND BUILD SHAPE [CA]: curl repeating the requests of the
+# last check of that build's module
+floor() {
+  step python3 "$root/bench/curl_floor.py" --log "$work/log-$2-$1.json" --kind "$1" \
+    --runs "$runs" --shape "$3" ${4:+--cacert "$4"}
+}
+
 say "connections and TLS handshakes per check"
-for kind in $kinds; do step bench connections "$kind"; done
+for kind in $kinds; do
+  mark wine; step bench connections "$kind"
+  mark native; step native connections "$kind"
+done
 
 say "latency: the module, pooled and on new sockets, and the curl floor"
 for kind in $kinds; do
+  mark wine
   step bench latency "$kind" "$runs" pooled
   step bench latency "$kind" "$runs" fresh
   # The last fresh check's requests are the curl floor's templates.
-  curl -sf --noproxy '*' "$VORN_SIM_CONTROL/stats" >"$work/log-$kind.json"
-  for shape in perphase shared; do
-    step python3 "$root/bench/curl_floor.py" --log "$work/log-$kind.json" --kind "$kind" \
-      --runs "$runs" --shape "$shape"
-  done
+  curl -sf --noproxy '*' "$VORN_SIM_CONTROL/stats" >"$work/log-wine-$kind.json"
+  floor "$kind" wine perphase
+  floor "$kind" wine shared
+  # Every native check opens its own connections, so the listener is not
+  # restarted before each one (which costs the next connection time, and
+  # which curl does not pay).
+  mark native
+  step native latency "$kind" "$runs" pooled
+  curl -sf --noproxy '*' "$VORN_SIM_CONTROL/stats" >"$work/log-native-$kind.json"
+  # curl with the module's own trust store, and with the test CA alone
+  floor "$kind" native perphase "$bundle"
+  floor "$kind" native shared "$bundle"
+  floor "$kind" native shared
 done
-# curl verifying against the namespace's whole CA bundle, for comparison
-step python3 "$root/bench/curl_floor.py" --log "$work/log-realm0.json" --kind realm0 --runs 5 \
-  --shape shared --cacert /etc/ssl/certs/ca-certificates.crt
+# Wine's curl verifying against the whole bundle, for comparison
+mark wine
+step python3 "$root/bench/curl_floor.py" --log "$work/log-wine-realm0.json" --kind realm0 \
+  --runs 5 --shape shared --cacert "$bundle"
 
 say "throughput: ${seconds}s per step, threads $threads"
+mark wine
 for kind in web card wininet-web wininet-web-nocookies; do
   # shellcheck disable=SC2086
   step phased throughput "$kind" "$seconds" $threads
 done
+mark native
+for kind in web card curl-web; do
+  # shellcheck disable=SC2086
+  step native_phased throughput "$kind" "$seconds" $threads
+done
 
-# what the simulator answers without Wine, for comparison
+# what the simulator answers without a module, for comparison: on kept-alive
+# connections, and on a new connection per request (as libvorn.so.1's checks)
+mark wine
 for service in web cards; do
-  step python3 "$root/bench/sim_capacity.py" --service "$service" --requests 2000 --parallel 64
+  for connections in kept new; do
+    step python3 "$root/bench/sim_capacity.py" --service "$service" --requests 2000 \
+      --parallel 64 --connections "$connections"
+  done
 done
 
 say "footprint"
@@ -117,10 +164,18 @@ i686-w64-mingw32-objdump -p "$build/vorn.dll" | awk '
   /^$/ && dll && names { print "import " dll " " names; dll = ""; names = "" }
   END { if (dll) print "import " dll " " names }' >>"$results"
 for _ in 1 2 3 4 5; do step bench load; done
+mark native
+echo "lib size=$(stat -c %s "$linux_build/libvorn.so.1") build=native" >>"$results"
+python3 "$root/bench/elf_imports.py" "$linux_build/libvorn.so.1" |
+  sed 's/$/ build=native/' >>"$results"
+for _ in 1 2 3 4 5; do step native load; done
 control POST "/delay?ms=0"
 for kind in web card; do
+  mark wine
   step phased cpu "$kind" "$cpu_checks"
   step bench heap "$kind" 100
+  mark native
+  step native_phased cpu "$kind" "$cpu_checks"
 done
 control POST "/delay?ms=$delay"
 

@@ -1,16 +1,22 @@
-// vorn-bench.exe: measures vorn.dll as a host uses it, against the provider
-// simulator (run it inside scripts/netns-run; bench/run.sh drives it).
+// vorn-bench: measures the module as a host uses it, against the provider
+// simulator (run it inside scripts/netns-run; bench/run.sh drives it). One
+// source for both builds: vorn-bench.exe beside vorn.dll (under Wine) and
+// vorn-bench beside libvorn.so.1, each loading its module through the
+// host's loader seam.
 //
 //   vorn-bench connections KIND           connections per check, first and later
 //   vorn-bench latency KIND N pooled|fresh  wall time of N checks in a row
 //   vorn-bench throughput KIND SECONDS T...  checks per second with T threads
 //   vorn-bench cpu KIND N                 process CPU time of N checks
 //   vorn-bench heap KIND N                heap calls per check: module, WinINet
-//   vorn-bench load                       LoadLibrary to the first GetModuleInfo
+//                                         (Windows build only)
+//   vorn-bench load                       opening the module to the first
+//                                         GetModuleInfo result
 //
 // KIND: web, realm0, realm1, realm2, realm3, card or mixed
-// (bench/BenchAccounts.h); throughput also takes wininet-web and
-// wininet-web-nocookies, the web form's POST on bare WinINet.
+// (bench/BenchAccounts.h); throughput also takes the web form's POST on the
+// bare HTTP client (bench/BareReference.h): wininet-web and
+// wininet-web-nocookies on Windows, curl-web on Linux.
 #include <stdlib.h>
 
 #include <string>

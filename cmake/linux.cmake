@@ -44,9 +44,10 @@ if(VORN_LINUX)
 endif()
 
 # The native command vorn beside libvorn.so.1, which it loads from its own
-# folder first, and the stand-in module of the host tests.
+# folder first, the stand-in module of the host tests, and the benchmark's
+# vorn-bench, which loads it the same way.
 if(VORN_LINUX)
-  foreach(dir host tests/host)
+  foreach(dir host tests/host bench)
     if(EXISTS ${CMAKE_SOURCE_DIR}/${dir}/CMakeLists.txt)
       add_subdirectory(${dir})
     endif()

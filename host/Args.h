@@ -11,6 +11,14 @@ struct Options {
   bool json = false;           // --json
   bool help = false;           // --help / -h
   bool passwordStdin = false;  // --password-stdin
+  // check-all alone takes these.
+  unsigned jobs = 4;           // --jobs N, 1 to 64
+  bool prometheus = false;     // --prometheus
+  std::string outputPath;      // --output FILE; empty: standard output
+  bool hasMinBalance = false;  // --min-balance AMOUNT
+  double minBalance = 0;
+  std::string minBalanceText;  // AMOUNT as given, for the table
+  std::string checkAllOption;  // the first of them given, for messages
   std::string command;         // the first word that is not an option
   std::vector<std::string> operands;  // the words after it
 };
@@ -23,6 +31,10 @@ bool ParseArgs(const std::vector<std::string>& args, Options* options,
 
 // Reads a command identifier: a decimal number from 0 to 4294967295.
 bool ParseCommandId(const std::string& text, unsigned long* id);
+
+// Reads an amount: an optional sign, decimal digits and at most one ".",
+// with a digit somewhere ("100", "12.50", "-5", ".5").
+bool ParseAmount(const std::string& text, double* amount);
 
 // The text of --help.
 std::string UsageText();

@@ -1,33 +1,21 @@
-// The commands that every build of the host has: info, hints, pay, signin
-// and check, with their operands and their text and JSON output.
+// The commands that every build of the host has: info, hints, pay, signin,
+// check and check-all, with their operands and their text and JSON output
+// (check-all's own are in CheckAll.cpp).
 #include "host/Commands.h"
 
 #include <vector>
 
+#include "host/AccountCheck.h"
+#include "host/CheckAll.h"
 #include "host/CodePage.h"
 #include "host/Console.h"
+#include "host/ModuleBuffer.h"
 #include "host/Output.h"
 #include "host/Password.h"
 #include "host/WindowSystem.h"
 
 namespace host {
 namespace {
-
-// The capacity that the host passes with every output buffer.
-constexpr uint32_t kCapacity = 4096;
-
-// A zero-filled output buffer of kCapacity bytes.
-struct Buffer {
-  std::vector<char> bytes = std::vector<char>(kCapacity, '\0');
-  char* data() { return bytes.data(); }
-  // The text the module wrote; the last byte is forced to zero so that a
-  // module that overruns its bound cannot take the host with it.
-  const char* Text() {
-    bytes.back() = '\0';
-    return bytes.data();
-  }
-  std::string Utf8() { return ModuleToUtf8(Text()); }
-};
 
 std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 
@@ -74,6 +62,7 @@ const Command kCommands[] = {
     {"signin", "signin LOGIN [PASSWORD]", 1, true, false, LoginOperand, RunSignIn},
     {"icon", "icon FILE.ico", 1, false, true, FileOperand, RunIcon},
     {"check", "check LOGIN [PASSWORD]", 1, true, false, LoginOperand, RunCheck},
+    {kCheckAllName, kCheckAllSynopsis, 1, false, false, FileOperand, RunCheckAll},
 };
 
 }  // namespace
@@ -101,7 +90,9 @@ bool ToModuleText(const char* what, const std::string& utf8, std::string* text,
 }
 
 int ReportFailure(const Options& options, const std::string& message) {
-  if (options.json) {
+  // check-all's JSON is one object per account; a failure of the whole run
+  // is a message on standard error.
+  if (options.json && options.command != kCheckAllName) {
     PrintJson(Json{{"ok", false}, {"error", message}});
   } else {
     WriteErr(std::string(kProgramName) + ": " + message + "\n");
@@ -198,41 +189,22 @@ int RunSignIn(const Context& c) {
 }
 
 int RunCheck(const Context& c) {
-  double money = 0, overdraft = 0, active = 0, minutes = 0;
-  int32_t tariffDays = -1, tariffDaysLeft = -1;
-  Buffer tariff, errorText;
-  const int32_t result = c.module.Exports().GetAccountState(
-      c.operands.login.c_str(), c.operands.password.c_str(), &money,
-      &overdraft, &active, &minutes, tariff.data(), kCapacity, &tariffDays,
-      &tariffDaysLeft, errorText.data(), kCapacity, 0);
-  if (result == VORN_FALSE) {
-    const std::string error = errorText.Utf8();
-    if (c.options.json) {
-      PrintJson(Json{{"ok", false}, {"error", error}});
-    } else {
-      WriteOut(Line("Check failed", error));
-    }
-    return kExitFailure;
-  }
+  const AccountState state = CheckAccount(
+      c.module.Exports(), c.operands.login, c.operands.password);
   if (c.options.json) {
-    PrintJson(Json{{"ok", true},
-                   {"money", JsonNumber(money)},
-                   {"overdraft", JsonNumber(overdraft)},
-                   {"active", JsonNumber(active)},
-                   {"minutes", JsonNumber(minutes)},
-                   {"tariff", tariff.Utf8()},
-                   {"tariffDays", tariffDays},
-                   {"tariffDaysLeft", tariffDaysLeft}});
+    PrintJson(AccountStateJson(state));
+  } else if (!state.ok) {
+    WriteOut(Line("Check failed", state.error));
   } else {
-    WriteOut(Line("Balance", FormatNumber(money)) +
-             Line("Overdraft", FormatNumber(overdraft)) +
-             Line("Active", FormatNumber(active)) +
-             Line("Minutes", FormatNumber(minutes)) +
-             Line("Tariff", tariff.Utf8()) +
-             Line("Tariff days", DayCount(tariffDays)) +
-             Line("Tariff days left", DayCount(tariffDaysLeft)));
+    WriteOut(Line("Balance", FormatNumber(state.money)) +
+             Line("Overdraft", FormatNumber(state.overdraft)) +
+             Line("Active", FormatNumber(state.active)) +
+             Line("Minutes", FormatNumber(state.minutes)) +
+             Line("Tariff", state.tariff) +
+             Line("Tariff days", DayCount(state.tariffDays)) +
+             Line("Tariff days left", DayCount(state.tariffDaysLeft)));
   }
-  return kExitOk;
+  return state.ok ? kExitOk : kExitFailure;
 }
 
 }  // namespace host

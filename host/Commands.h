@@ -12,7 +12,14 @@
 
 namespace host {
 
-enum ExitCode { kExitOk = 0, kExitFailure = 1, kExitUsage = 2 };
+// kExitLowBalance: check-all's checks all succeeded, but a balance is below
+// --min-balance.
+enum ExitCode {
+  kExitOk = 0,
+  kExitFailure = 1,
+  kExitUsage = 2,
+  kExitLowBalance = 3
+};
 
 // A command's operands, checked and converted.
 struct Operands {
@@ -55,7 +62,8 @@ int ReportFailure(const Options& options, const std::string& message);
 // Says that `command` needs a window system, which this build lacks.
 int ReportNoWindowSystem(const Options& options, const std::string& command);
 
-// The commands that every build has; menu and icon are in WindowSystem.h.
+// The commands that every build has; menu and icon are in WindowSystem.h,
+// check-all in CheckAll.h.
 int RunInfo(const Context& context);
 int RunHints(const Context& context);
 int RunPay(const Context& context);

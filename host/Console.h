@@ -32,6 +32,9 @@ void WriteErr(const std::string& utf8);
 // True when standard input is a console or terminal that a person types at.
 bool StdinIsTerminal();
 
+// True when standard error is a console or terminal that a person watches.
+bool StderrIsTerminal();
+
 // Shows `prompt` on standard error and reads one line from the terminal on
 // standard input with echo off, without its line end; echo is on again
 // afterwards, also when the program is interrupted. False at end of input.

@@ -45,10 +45,12 @@ Json JsonNumber(double value) {
   return std::isfinite(value) ? Json(value) : Json(nullptr);
 }
 
-void PrintJson(const Json& json) {
+std::string JsonLine(const Json& json) {
   // Compact, non-ASCII characters as they are; a text that is not UTF-8
   // (none should be) gets U+FFFD rather than ending the program.
-  WriteOut(json.dump(-1, ' ', false, Json::error_handler_t::replace) + "\n");
+  return json.dump(-1, ' ', false, Json::error_handler_t::replace) + "\n";
 }
+
+void PrintJson(const Json& json) { WriteOut(JsonLine(json)); }
 
 }  // namespace host

@@ -22,7 +22,10 @@ std::string FormatNumber(double value);
 // A number for JSON: null where it is not finite (JSON has no form for it).
 Json JsonNumber(double value);
 
-// Prints one JSON value on standard output, followed by a line break.
+// One JSON value on one line, compact, followed by a line break.
+std::string JsonLine(const Json& json);
+
+// Prints JsonLine(json) on standard output.
 void PrintJson(const Json& json);
 
 }  // namespace host

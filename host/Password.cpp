@@ -59,4 +59,17 @@ std::string MaskPassword(const std::string& formData,
   return out + formData.substr(from);
 }
 
+std::string HidePassword(const std::string& text, const std::string& password) {
+  if (password.empty()) return text;
+  std::string out;
+  size_t from = 0;
+  for (size_t at = text.find(password); at != std::string::npos;
+       at = text.find(password, from)) {
+    out.append(text, from, at - from);
+    out += "********";
+    from = at + password.size();
+  }
+  return out + text.substr(from);
+}
+
 }  // namespace host

@@ -27,4 +27,8 @@ bool ReadFirstLine(FILE* stream, std::string* line);
 std::string MaskPassword(const std::string& formData,
                          const std::string& password);
 
+// `text` with every occurrence of `password` (not empty) replaced by
+// asterisks: for texts from a server, which might quote it.
+std::string HidePassword(const std::string& text, const std::string& password);
+
 }  // namespace host

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "host/Args.h"
+#include "host/CheckAll.h"
 #include "host/Commands.h"
 #include "host/Console.h"
 #include "host/ModuleExports.h"
@@ -38,6 +39,10 @@ bool PrepareOperands(const Command& command, const Options& options,
   if (options.passwordStdin && !command.takesPassword) {
     *error = std::string("--password-stdin: ") + command.name +
              " takes no password";
+    return false;
+  }
+  if (!options.checkAllOption.empty() && command.name != std::string(kCheckAllName)) {
+    *error = options.checkAllOption + ": only " + kCheckAllName + " takes it";
     return false;
   }
   if (!command.prepare(words, operands, error)) return false;

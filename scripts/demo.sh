@@ -36,7 +36,18 @@ tour() {
 
   title "A wrong password (check, --json)"
   printf 'wrong\n' | "$@" --json check 1234567 --password-stdin || true
+
+  title "Every account of a file at once (check-all; one login fails, one balance is below 10)"
+  "$@" check-all --min-balance 10 "$accounts" || true
+
+  title "The same for node_exporter's textfile collector (check-all --prometheus)"
+  "$@" check-all --prometheus "$accounts" || true
 }
+
+# An accounts file as a subscriber keeps one: LOGIN<TAB>PASSWORD, the
+# owner's alone.
+accounts="$VORN_SIM_DIR/accounts"
+(umask 077 && printf '# the family\n1234567\tsecret\n5550000002\tdemo\nload0002\tpw0002\nload0900\twrong\n' >"$accounts")
 
 printf '\n#### vorn-host.exe and vorn.dll under Wine\n'
 tour "$root/scripts/wine-run" "$host"

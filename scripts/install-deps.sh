@@ -28,6 +28,9 @@ pkg_installed libcurl4-openssl-dev || need="$need libcurl4-openssl-dev"
 # The XML parser with which the soap_request fuzz target reads envelopes.
 [ -f /usr/include/libxml2/libxml/parser.h ] || need="$need libxml2-dev"
 pkg_installed locales || need="$need locales"
+# The check-all tests read its Prometheus output with the client library's
+# own parser.
+pkg_installed python3-prometheus-client || need="$need python3-prometheus-client"
 # The release: the manual page checked with man (groff formats it), the
 # packages made with tar, gzip and Python's zipfile.
 have man || need="$need man-db"

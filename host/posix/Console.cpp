@@ -50,7 +50,7 @@ const char kProgramName[] = "vorn";
 const char kModuleLoading[] = "dlopen";
 const char kDefaultModule[] =
     "libvorn.so.1 in the folder of vorn, else\n"
-    "                           the system's libvorn.so.1";
+    "                           in ../lib beside it, else the system's";
 
 void StartConsole() {}
 
@@ -62,6 +62,8 @@ void WriteOut(const std::string& utf8) { Write(stdout, utf8); }
 void WriteErr(const std::string& utf8) { Write(stderr, utf8); }
 
 bool StdinIsTerminal() { return isatty(STDIN_FILENO) == 1; }
+
+bool StderrIsTerminal() { return isatty(STDERR_FILENO) == 1; }
 
 bool ReadHiddenLine(const std::string& prompt, std::string* utf8) {
   struct termios settings;

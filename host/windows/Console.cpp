@@ -92,6 +92,11 @@ bool StdinIsTerminal() {
   return IsConsole(GetStdHandle(STD_INPUT_HANDLE), &mode);
 }
 
+bool StderrIsTerminal() {
+  DWORD mode = 0;
+  return IsConsole(GetStdHandle(STD_ERROR_HANDLE), &mode);
+}
+
 bool ReadHiddenLine(const std::string& prompt, std::string* utf8) {
   HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
   DWORD mode = 0;

@@ -182,6 +182,19 @@ curl_slist* BuildHeaders(const Request* request, const char* extra, uint32_t ext
   return list;
 }
 
+// The system's trust store is the CA bundle that libcurl was built with.
+// Its hashed folder (on Debian /etc/ssl/certs, the same certificates) is
+// left out where there is a bundle: curl keeps a parsed bundle in the
+// session's multi handle for the session's later connections only when no
+// folder is set, and OpenSSL otherwise parses the whole bundle again for
+// each connection (measured: 30-40 ms of CPU, about 240 million
+// instructions, a connection). A libcurl built with a folder alone keeps it.
+bool TrustSystemBundle(CURL* easy) {
+  char* bundle = nullptr;
+  if (curl_easy_getinfo(easy, CURLINFO_CAINFO, &bundle) != CURLE_OK || !bundle) return true;
+  return curl_easy_setopt(easy, CURLOPT_CAPATH, nullptr) == CURLE_OK;
+}
+
 // Options that stay for every send of the request.
 bool PrepareEasyHandle(Request* request) {
   request->easy = curl_easy_init();
@@ -199,7 +212,7 @@ bool PrepareEasyHandle(Request* request) {
        curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L) == CURLE_OK &&
        // The peer and its name are checked against the system's trust store.
        curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L) == CURLE_OK &&
-       curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L) == CURLE_OK &&
+       curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L) == CURLE_OK && TrustSystemBundle(easy) &&
        curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L) == CURLE_OK &&
        curl_easy_setopt(easy, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L) == CURLE_OK &&
        curl_easy_setopt(easy, CURLOPT_PRIVATE, request) == CURLE_OK &&

@@ -66,8 +66,10 @@ STUB_EXPORT int32_t VORN_CALL GetModuleHints(char* login, uint32_t loginCapacity
   return VORN_TRUE;
 }
 
-// Succeeds unless the password is empty. The tariff shows what arrived:
-// the login's bytes, then the password's bytes in hexadecimal.
+// Succeeds unless the password is empty, or begins with "echo": then it
+// fails with an error text that quotes the password, as a careless server
+// might. The tariff shows what arrived: the login's bytes, then the
+// password's bytes in hexadecimal.
 STUB_EXPORT int32_t VORN_CALL GetAccountState(
     const char* login, const char* password, double* money, double* overdraft,
     double* active, double* minutes, char* tariff, uint32_t tariffCapacity,
@@ -76,6 +78,12 @@ STUB_EXPORT int32_t VORN_CALL GetAccountState(
   if (password[0] == '\0') {
     CopyOut(errorText, errorTextCapacity,
             "\xCF\xF3\xF1\xF2\xEE\xE9 \"\xEF\xE0\xF0\xEE\xEB\xFC\"");  // Пустой "пароль"
+    return VORN_FALSE;
+  }
+  if (std::strncmp(password, "echo", 4) == 0) {
+    char quoted[1024];
+    std::snprintf(quoted, sizeof quoted, "Stub: %s rejected, %s", password, password);
+    CopyOut(errorText, errorTextCapacity, quoted);
     return VORN_FALSE;
   }
   char shown[1024];

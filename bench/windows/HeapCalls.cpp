@@ -1,4 +1,5 @@
-#include "bench/HeapCalls.h"
+// Counting wrappers for the heap imports of one loaded module (Windows only).
+#include "bench/windows/HeapCalls.h"
 
 #include <string.h>
 

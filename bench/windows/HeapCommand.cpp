@@ -1,7 +1,8 @@
+// The heap calls per check of the module and of WinINet (Windows only).
 #include "bench/BenchAccounts.h"
 #include "bench/BenchModule.h"
 #include "bench/Commands.h"
-#include "bench/HeapCalls.h"
+#include "bench/windows/HeapCalls.h"
 #include "bench/Output.h"
 #include "bench/WarmUp.h"
 
@@ -9,7 +10,7 @@ namespace bench {
 
 int RunHeap(const std::string& kind, int count) {
   if (!WarmUp(kind)) return 1;
-  const int moduleImports = CountHeapCalls(LoadedModule().handle, ModuleSlot);
+  const int moduleImports = CountHeapCalls(GetModuleHandleA("vorn.dll"), ModuleSlot);
   const int internetImports = CountHeapCalls(GetModuleHandleA("wininet.dll"), InternetSlot);
   if (!moduleImports || !internetImports) return Fail("no heap imports to count");
   const long moduleBefore = HeapCallsIn(ModuleSlot), internetBefore = HeapCallsIn(InternetSlot);

@@ -1,0 +1,42 @@
+// The results of check-all and its three forms of output: a table for
+// people, JSON Lines, and the Prometheus text exposition format.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "host/AccountCheck.h"
+
+namespace host {
+
+struct CheckResult {
+  std::string login;  // UTF-8, as the accounts file has it
+  AccountState state;
+  double seconds = 0;  // how long the check took
+  bool low = false;    // succeeded with a balance below --min-balance
+};
+
+// The table: a line of titles, then one line an account with its login,
+// balance, overdraft, tariff, days left, and "ok" or the error text. Columns
+// are padded by characters, not bytes, so that Cyrillic text lines up; a
+// control character in a text becomes a space. A low account's status says
+// "ok, below MINIMUM".
+std::string ResultTable(const std::vector<CheckResult>& results,
+                        const std::string& minimum);
+
+// JSON Lines: one object an account, "login", the members of `check --json`,
+// then "seconds".
+std::string ResultJsonLines(const std::vector<CheckResult>& results);
+
+// The text exposition format for node_exporter's textfile collector: the
+// gauges vorn_balance, vorn_overdraft, vorn_tariff_days_left,
+// vorn_check_success and vorn_check_duration_seconds, each with its HELP
+// and TYPE lines and one sample an account, labelled with its login. A
+// failed check gives only vorn_check_success 0 and its duration; a tariff
+// without a day count gives no vorn_tariff_days_left.
+std::string ResultPrometheus(const std::vector<CheckResult>& results);
+
+// The duration as the outputs give it: seconds, to the millisecond.
+double RoundedSeconds(double seconds);
+
+}  // namespace host

@@ -1,0 +1,40 @@
+// The progress line of check-all: "\r" and the line again, padded with
+// spaces over what the last one showed.
+#include "host/Progress.h"
+
+#include "host/Console.h"
+
+namespace host {
+
+Progress::Progress(size_t total, bool shown) : total_(total), shown_(shown) {}
+
+void Progress::Start() { Draw(); }
+
+void Progress::Checked(bool failed) {
+  // Counted before the failure and read after it, so that a line never
+  // shows more failures than checks.
+  checked_.fetch_add(1);
+  if (failed) failed_.fetch_add(1);
+  Draw();
+}
+
+void Progress::Finish() {
+  if (!shown_) return;
+  WriteErr("\r" + std::string(width_, ' ') + "\r");
+  width_ = 0;
+}
+
+void Progress::Draw() {
+  if (!shown_ || drawing_.test_and_set(std::memory_order_acquire)) return;
+  const size_t failed = failed_.load();
+  const std::string line = "checked " + std::to_string(checked_.load()) +
+                           " of " + std::to_string(total_) + ", " +
+                           std::to_string(failed) + " failed";
+  const size_t shownBefore = width_;
+  WriteErr("\r" + line +
+           std::string(line.size() < shownBefore ? shownBefore - line.size() : 0, ' '));
+  width_ = line.size();
+  drawing_.clear(std::memory_order_release);
+}
+
+}  // namespace host

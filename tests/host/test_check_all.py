@@ -1,0 +1,519 @@
+"""check-all through the two hosts' real programs, vorn-host.exe under Wine
+and the native vorn, with the real module against the provider simulator
+(run under scripts/netns-run).
+
+- CheckAllCases: one table of small account files and options, run on every
+  built host; each result is checked, and the two hosts must print the same
+  bytes (durations, the program's name and the cases of DIFFERENT aside).
+- ManyAccounts: a file of a few hundred accounts of both kinds, a few of
+  them failing, at --jobs 1 and --jobs 16: every result right and in the
+  order of the file, as JSON Lines (read by json) and as Prometheus text
+  (read by prometheus_client's parser), with as many card connections open
+  at once as there are jobs. Wine gets a smaller file: it is slower.
+- OutputFile: --output replaces the file in one step, and leaves it alone
+  when the new one cannot be written.
+- ProgressLine: the progress line on a pseudo-terminal.
+
+Needs Debian's python3-prometheus-client, for the python3 in /usr/bin.
+"""
+
+import http.client
+import json
+import os
+import re
+import resource
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import unittest
+
+from prometheus_client.parser import text_string_to_metric_families
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import test_hosts as hosts  # noqa: E402  (the hosts and how to run them)
+
+FILES = tempfile.mkdtemp(prefix="vorn-check-all-tests.")
+
+
+def accounts_file(lines, mode=0o600, name="accounts"):
+    """Writes the lines (str, or bytes as they are) into a new file of
+    FILES with that mode; returns its path."""
+    folder = tempfile.mkdtemp(dir=FILES)
+    path = os.path.join(folder, name)
+    data = b"".join(l if isinstance(l, bytes) else (l + "\n").encode() for l in lines)
+    with open(path, "wb") as f:
+        f.write(data)
+    os.chmod(path, mode)
+    return path
+
+
+def built_hosts(test):
+    found = [h for h in hosts.HOSTS if h.built() and h.has_real_module()]
+    if not found:
+        test.skipTest("no host with its real module is built")
+    return found
+
+
+# ---- what the simulator answers ------------------------------------------------
+
+def web_load(n):
+    """Load account n of the web form (simulator/README.md)."""
+    return ("load%04d" % n, "pw%04d" % n, {
+        "money": float("%d.%02d" % (n, n % 100)), "overdraft": (n % 7) * 100,
+        "active": n % 2, "minutes": n % 60 + 0.5, "tariff": "Тариф %04d" % n,
+        "tariffDays": 30, "tariffDaysLeft": n % 31})
+
+
+def card_load(n):
+    """Load card n: realm n % 4 decides the amounts' source and the days."""
+    realm = n % 4
+    return ("%d" % (7000000000 + n), "pw%04d" % n, {
+        "money": n + (0.25 if realm == 1 else 0.75), "overdraft": (n % 10) * 50,
+        "active": 0, "minutes": 0,
+        "tariff": ("Phone %04d" if realm == 3 else "Plan %04d") % n,
+        "tariffDays": (n % 30 + 1) + (n % 20 + 1) if realm == 2 else -1,
+        "tariffDaysLeft": n % 20 + 1 if realm == 2 else -1})
+
+
+CYRILLIC = ("абонент", "пароль", {
+    "money": -15.5, "overdraft": 0, "active": 0, "minutes": 120.25,
+    "tariff": "Тариф ВОРН", "tariffDays": 31, "tariffDaysLeft": 0})
+
+# Accounts that fail: a wrong password, an unknown login that the Prometheus
+# label must escape, a connection reset, a card whose sign-in faults.
+FAILING = [("load0900", "wrong-pw-0900", None), ('we"ird\\login', "pw-weird", None),
+           ("reset", "x", None), ("5559000001", "x", None)]
+
+JSON_KEYS = ["login", "ok", "money", "overdraft", "active", "minutes", "tariff",
+             "tariffDays", "tariffDaysLeft", "seconds"]
+
+
+def line(account):
+    return "%s\t%s" % account[:2]
+
+
+def secrets(accounts):
+    """The passwords that must never show: not the one-letter ones of the
+    fault accounts, which would match anything, nor "пароль", which the
+    module's own error texts say ("wrong login or password")."""
+    return [a[1].encode() for a in accounts if len(a[1]) >= 4 and a[1] != "пароль"]
+
+
+def assert_no_password(t, passwords, *outputs):
+    for output in outputs:
+        for password in passwords:
+            t.assertFalse(password in output, "a password shows: %r" % password)
+
+
+def assert_json_lines(t, out, expected):
+    """Every line an object with the keys of check --json plus login and
+    seconds, in the order of `expected` (login, password, values or None)."""
+    got = [json.loads(l) for l in out.decode("utf-8").splitlines()]
+    t.assertEqual([g["login"] for g in got], [e[0] for e in expected])
+    for g, (login, _, values) in zip(got, expected):
+        with t.subTest(login=login):
+            t.assertGreaterEqual(g["seconds"], 0)
+            if values is None:
+                t.assertEqual(list(g), ["login", "ok", "error", "seconds"])
+                t.assertIs(g["ok"], False)
+                t.assertTrue(g["error"])
+                continue
+            t.assertEqual(list(g), JSON_KEYS)
+            t.assertIs(g["ok"], True)
+            for key, value in values.items():
+                if isinstance(value, float):
+                    t.assertAlmostEqual(g[key], value, places=9, msg=key)
+                else:
+                    t.assertEqual(g[key], value, key)
+
+
+def assert_prometheus(t, text, expected):
+    """The exposition read by prometheus_client's parser: five gauges with
+    HELP, one sample an account labelled with its login, in the file's
+    order; a failed check only vorn_check_success 0 and its duration."""
+    families = {f.name: f for f in text_string_to_metric_families(text)}
+    t.assertEqual(sorted(families), sorted(
+        ["vorn_balance", "vorn_overdraft", "vorn_tariff_days_left", "vorn_check_success",
+         "vorn_check_duration_seconds"]))
+    for family in families.values():
+        t.assertEqual(family.type, "gauge")
+        t.assertTrue(family.documentation)
+        for sample in family.samples:
+            t.assertEqual(list(sample.labels), ["login"])
+
+    def samples(name):
+        return [(s.labels["login"], s.value) for s in families[name].samples]
+
+    ok = [e for e in expected if e[2] is not None]
+    t.assertEqual(samples("vorn_check_success"),
+                  [(e[0], 1.0 if e[2] is not None else 0.0) for e in expected])
+    t.assertEqual([s[0] for s in samples("vorn_check_duration_seconds")],
+                  [e[0] for e in expected])
+    t.assertTrue(all(v >= 0 for _, v in samples("vorn_check_duration_seconds")))
+    for name, key in [("vorn_balance", "money"), ("vorn_overdraft", "overdraft")]:
+        got = samples(name)
+        t.assertEqual([g[0] for g in got], [e[0] for e in ok], name)
+        for (_, value), e in zip(got, ok):
+            t.assertAlmostEqual(value, e[2][key], places=9, msg=(name, e[0]))
+    t.assertEqual(samples("vorn_tariff_days_left"),
+                  [(e[0], e[2]["tariffDaysLeft"]) for e in ok if e[2]["tariffDaysLeft"] != -1])
+
+
+# ---- the table of cases ---------------------------------------------------------
+
+SMALL = [web_load(42), card_load(2), CYRILLIC]
+SMALL_LINES = ["# the lines of a household", ""] + [line(a) for a in SMALL]
+TABLE_HEAD = "Login       Balance  Overdraft  Tariff      Days left  Status\n"
+
+
+def table(*rows):
+    """The table of SMALL, each row's status given."""
+    return TABLE_HEAD + "".join(
+        r % s for r, s in zip(["load0042      42.42          0  Тариф 0042         11  %s\n",
+                               "7000000002     2.75        100  Plan 0002           3  %s\n",
+                               "абонент       -15.5          0  Тариф ВОРН          0  %s\n"],
+                              rows))
+
+
+def exactly(out, err=""):
+    def check(t, r):
+        t.assertEqual(r.out.decode("utf-8"), out)
+        t.assertEqual(r.err.decode("utf-8"), err.format(host=r.host.program))
+    return check
+
+
+def usage(message):
+    return hosts.usage_error(message)
+
+
+def json_small(t, r):
+    assert_json_lines(t, r.out, SMALL)
+
+
+def prometheus_with_failures(t, r):
+    assert_prometheus(t, r.out.decode("utf-8"), SMALL + FAILING[:2])
+
+
+def refused_or_read(t, r):
+    """Linux refuses a file that others may read; Windows reads it."""
+    if r.host.name == "linux":
+        t.assertEqual(r.code, 1)
+        t.assertEqual(r.out, b"")
+        t.assertRegex(r.err.decode(), r"^vorn: (/\S+/accounts): the accounts file holds "
+                      r"passwords, .* \(mode 0644\), .*: chmod 600 \1\n$")
+    else:
+        t.assertEqual(r.code, 0)
+        t.assertEqual(r.out.decode("utf-8"), table("ok", "ok", "ok"))
+
+
+def cannot_read(t, r):
+    t.assertEqual(r.out, b"")
+    t.assertTrue(r.err.decode().startswith(
+        "%s: cannot read /nonexistent/accounts: " % r.host.program), r.err)
+
+
+def load_failure_on_stderr(t, r):
+    """Not a JSON line: a failure of the whole run goes to standard error."""
+    t.assertEqual(r.out, b"")
+    t.assertRegex(r.err.decode(), r"^%s: cannot load \S*nonexistent\S+vorn-module: .+\n$"
+                  % r.host.program)
+
+
+def password_hidden(t, r):
+    """The stand-in module quotes the password in its error text, twice."""
+    got = [json.loads(l) for l in r.out.decode("utf-8").splitlines()]
+    t.assertEqual([list(g) for g in got], [["login", "ok", "error", "seconds"]])
+    t.assertEqual(got[0]["error"], "Stub: ******** rejected, ********")
+
+
+def output_written(t, r):
+    t.assertEqual(r.out, b"")
+    with open(r.output_path, encoding="utf-8") as f:
+        t.assertEqual(f.read(), table("ok", "ok", "ok"))
+
+
+NO_TAB = "load0007 pw0007"  # a space where the tab should be
+
+
+class Readable(list):
+    """The lines of a file that its group and others may read."""
+    mode = 0o644
+
+
+# name, file lines (None: the path in args is used as it is), arguments
+# ({file}: the accounts file), module, exit code, check.
+CASES = [
+    ("table", SMALL_LINES, ["check-all", "{file}"], "real", 0,
+     exactly(table("ok", "ok", "ok"))),
+    ("below --min-balance", SMALL_LINES, ["check-all", "{file}", "--min-balance", "10"], "real",
+     3, exactly(table("ok", "ok, below 10", "ok, below 10"))),
+    ("--min-balance below every balance", SMALL_LINES,
+     ["check-all", "{file}", "--min-balance=-15.50"], "real", 0,
+     exactly(table("ok", "ok", "ok"))),
+    ("a failed check", SMALL_LINES + [line(FAILING[0])],
+     ["check-all", "{file}", "--min-balance", "10"], "real", 1,
+     exactly(table("ok", "ok, below 10", "ok, below 10")
+             + "load0900          -          -  -                   -  Неверный логин или пароль\n")),
+    ("a line without a tab", SMALL_LINES[:3] + [NO_TAB] + SMALL_LINES[3:], ["check-all", "{file}"],
+     "real", 1, exactly(table("ok", "ok", "ok"),
+                        "{host}: " + FILES + "/*/accounts:4: no tab between the login and the password\n")),
+    ("the same login again", SMALL_LINES + [line(SMALL[0])], ["check-all", "{file}"], "real", 1,
+     exactly(table("ok", "ok", "ok"),
+             "{host}: " + FILES + "/*/accounts:6: the login of line 3 again\n")),
+    ("CR LF, byte order mark, no last line end",
+     [b"\xef\xbb\xbf" + line(SMALL[0]).encode() + b"\r\n" + line(SMALL[1]).encode() + b"\r\n"
+      + line(SMALL[2]).encode()], ["check-all", "{file}"], "real", 0,
+     exactly(table("ok", "ok", "ok"))),
+    ("JSON Lines", SMALL_LINES, ["check-all", "{file}", "--json", "--jobs", "3"], "real", 0,
+     json_small),
+    ("Prometheus, failures, escaped label", SMALL_LINES + [line(a) for a in FAILING[:2]],
+     ["check-all", "{file}", "--prometheus"], "real", 1, prometheus_with_failures),
+    ("--output", SMALL_LINES, ["check-all", "{file}", "--output", "{file}.txt"], "real", 0,
+     output_written),
+    ("a password that the module quotes", ["someone\techo-pw-1234"],
+     ["--json", "check-all", "{file}"], "stub", 1, password_hidden),
+    ("readable by others", Readable(SMALL_LINES), ["check-all", "{file}"], "real", None,
+     refused_or_read),
+    ("missing file", None, ["check-all", "/nonexistent/accounts"], "real", 1, cannot_read),
+    ("module missing", SMALL_LINES,
+     ["--json", "--module", "/nonexistent/vorn-module", "check-all", "{file}"], None, 1,
+     load_failure_on_stderr),
+    # Usage errors: nothing is checked.
+    ("--jobs 0", SMALL_LINES, ["check-all", "{file}", "--jobs", "0"], "real", 2,
+     usage("--jobs must be a number from 1 to 64, not '0'")),
+    ("--jobs 65", SMALL_LINES, ["check-all", "{file}", "--jobs=65"], "real", 2,
+     usage("--jobs must be a number from 1 to 64, not '65'")),
+    ("--jobs without N", SMALL_LINES, ["check-all", "{file}", "--jobs"], "real", 2,
+     usage("--jobs needs a number N")),
+    ("--min-balance 1e3", SMALL_LINES, ["check-all", "{file}", "--min-balance", "1e3"], "real", 2,
+     usage("--min-balance must be an amount such as 100 or 12.50, not '1e3'")),
+    ("--json and --prometheus", SMALL_LINES, ["check-all", "{file}", "--json", "--prometheus"],
+     "real", 2, usage("--json and --prometheus cannot be given together")),
+    ("--jobs for check", None, ["check", "1234567", "secret", "--jobs", "2"], "real", 2,
+     usage("--jobs: only check-all takes it")),
+    ("no FILE", None, ["check-all"], "real", 2,
+     usage("usage: {host} [--module PATH] [--json] check-all FILE [--jobs N] [--prometheus] "
+           "[--output FILE] [--min-balance AMOUNT]")),
+]
+
+# The cases whose output differs between the hosts by design, and why.
+DIFFERENT = {
+    "readable by others": "Linux refuses the file; Windows keeps such rights in access lists",
+    "missing file": "the system's own reason follows the path (FormatMessage, strerror)",
+    "module missing": "the system's own reason follows the path (FormatMessage, dlerror)",
+}
+
+# What the two hosts may print differently in every case: how long each
+# check took.
+DURATIONS = [(rb'"seconds":[0-9.e+-]+', b'"seconds":<s>'),
+             (rb"(?m)^(vorn_check_duration_seconds\{.*\}) \S+$", rb"\1 <s>")]
+
+
+def comparable(r):
+    code, out, err = r.normalised()
+    for pattern, replacement in DURATIONS:
+        out = re.sub(pattern, replacement, out)
+    return code, out, re.sub(re.escape(FILES.encode()) + rb"/[^/]+/", b"<files>/", err)
+
+
+class CheckAllCases(unittest.TestCase):
+    def run_case(self, name, lines, args, module, code, check):
+        results = []
+        for host in built_hosts(self):
+            with self.subTest(host=host.name):
+                path = None
+                if lines is not None:
+                    path = accounts_file(lines, getattr(lines, "mode", 0o600))
+                words = [a.replace("{file}", path or "") for a in args]
+                r = hosts.run(host, words, module=module)
+                r.output_path = path and path + ".txt"
+                if code is not None:
+                    self.assertEqual(r.code, code, (r.out, r.err))
+                if check:
+                    # The accounts file's folder differs in each run.
+                    if path:
+                        r.err = r.err.replace(os.path.dirname(path).encode(),
+                                              (FILES + "/*").encode())
+                    check(self, r)
+                passwords = secrets(SMALL + FAILING) + [b"pw0007", b"echo-pw-1234"]
+                assert_no_password(self, passwords, r.out, r.err)
+                results.append(r)
+        if len(results) == 2 and name not in DIFFERENT:
+            self.assertEqual(comparable(results[0]), comparable(results[1]))
+
+
+def add_cases():
+    for name, lines, args, module, code, check in CASES:
+        def test(self, name=name, lines=lines, args=args, module=module, code=code, check=check):
+            self.run_case(name, lines, args, module, code, check)
+        setattr(CheckAllCases, "test_" + re.sub(r"\W+", "_", name), test)
+
+
+add_cases()
+
+
+# ---- a few hundred accounts ---------------------------------------------------
+
+def simulator(method, path):
+    """A call of the simulator's control API ($VORN_SIM_CONTROL)."""
+    host, port = os.environ["VORN_SIM_CONTROL"].split("//", 1)[1].split(":")
+    connection = http.client.HTTPConnection(host, int(port), timeout=10)
+    try:
+        connection.request(method, path)
+        return json.loads(connection.getresponse().read())
+    finally:
+        connection.close()
+
+
+def most_card_connections_at_once():
+    return simulator("GET", "/stats?log=0")["ports"]["9001"]["max_open_connections"]
+
+
+def many_accounts(pairs):
+    """`pairs` web and card load accounts in turn, the failing ones and the
+    Cyrillic one among them; returns (the file's lines, the accounts in file
+    order, the number of the line without a tab)."""
+    accounts = []
+    for n in range(pairs):
+        accounts += [web_load(n), card_load(n)]
+    for i, failing in enumerate(FAILING + [CYRILLIC]):
+        accounts.insert((i + 1) * len(accounts) // (len(FAILING) + 2), failing)
+    lines = ["# load accounts of the simulator", ""]
+    for i, account in enumerate(accounts):
+        lines.append(line(account))
+        if i % 50 == 10:
+            lines += ["", "# a comment"]
+    middle = len(lines) // 2
+    lines.insert(middle, NO_TAB)
+    return lines, accounts, middle + 1
+
+
+class ManyAccounts(unittest.TestCase):
+    PAIRS = {"linux": 150, "windows": 30}
+
+    def test_every_result_right_and_in_file_order(self):
+        for host in built_hosts(self):
+            lines, accounts, no_tab = many_accounts(self.PAIRS[host.name])
+            path = accounts_file(lines)
+            passwords = secrets(accounts) + [b"pw0007"]
+            malformed = "%s: %s:%d: no tab between the login and the password\n" % (
+                host.program, path, no_tab)
+            for jobs, form in [("1", "--json"), ("16", "--json"), ("16", "--prometheus")]:
+                with self.subTest(host=host.name, jobs=jobs, form=form):
+                    simulator("POST", "/reset")
+                    r = hosts.run(host, ["check-all", path, "--jobs", jobs, form], module="real")
+                    self.assertEqual(r.code, 1)
+                    # One process, `jobs` card checks at once (one connection
+                    # each; one more may still be closing).
+                    at_once = most_card_connections_at_once()
+                    self.assertLessEqual(at_once, int(jobs) + 1)
+                    self.assertGreater(at_once, int(jobs) // 2)
+                    self.assertEqual(r.err.decode(), malformed)
+                    assert_no_password(self, passwords, r.out, r.err)
+                    if form == "--json":
+                        assert_json_lines(self, r.out, accounts)
+                    else:
+                        assert_prometheus(self, r.out.decode("utf-8"), accounts)
+
+
+# ---- --output -------------------------------------------------------------------
+
+class OutputFile(unittest.TestCase):
+    def prepare(self):
+        folder = tempfile.mkdtemp(dir=FILES)
+        target = os.path.join(folder, "vorn.prom")
+        with open(target, "w") as f:
+            f.write("old\n")
+        os.chmod(target, 0o644)
+        return folder, target, accounts_file(SMALL_LINES)
+
+    def test_replaces_the_file_in_one_step(self):
+        """A reader that has the old file open keeps reading all of it: the
+        new file is another one, renamed over the name once whole."""
+        for host in built_hosts(self):
+            with self.subTest(host=host.name):
+                folder, target, accounts = self.prepare()
+                old = os.open(target, os.O_RDONLY)
+                try:
+                    old_inode = os.fstat(old).st_ino
+                    r = hosts.run(host, ["check-all", accounts, "--prometheus", "--output", target],
+                                  module="real")
+                    self.assertEqual((r.code, r.out, r.err), (0, b"", b""))
+                    self.assertEqual(os.read(old, 100), b"old\n")
+                finally:
+                    os.close(old)
+                self.assertEqual(os.listdir(folder), ["vorn.prom"])  # no temporary file left
+                self.assertNotEqual(os.stat(target).st_ino, old_inode)
+                with open(target, encoding="utf-8") as f:
+                    assert_prometheus(self, f.read(), SMALL)
+                if host.name == "linux":
+                    # The collector, another user, can read it as before.
+                    self.assertEqual(os.stat(target).st_mode & 0o777, 0o644)
+
+    def test_a_failed_write_leaves_the_old_file(self):
+        """The new file cannot grow past 100 bytes (RLIMIT_FSIZE, Linux
+        only: under Wine the limit would hit the wineserver too)."""
+        host = hosts.HOSTS[1]
+        if not (host.built() and host.has_real_module()):
+            self.skipTest("the native host is not built")
+        folder, target, accounts = self.prepare()
+        inode = os.stat(target).st_ino
+
+        def small_files():
+            signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
+            resource.setrlimit(resource.RLIMIT_FSIZE, (100, 100))
+
+        done = subprocess.run(host.command + ["--module", host.real, "check-all", accounts,
+                                              "--output", target],
+                              capture_output=True, timeout=120, preexec_fn=small_files)
+        self.assertEqual(done.returncode, 1, done)
+        self.assertEqual(done.stdout, b"")
+        self.assertEqual(done.stderr.decode(), "vorn: cannot write %s: File too large\n" % target)
+        self.assertEqual(os.listdir(folder), ["vorn.prom"])
+        self.assertEqual(os.stat(target).st_ino, inode)
+        with open(target) as f:
+            self.assertEqual(f.read(), "old\n")
+
+
+# ---- the progress line --------------------------------------------------------------
+
+# Wine's console hides the cursor around each write and erases with CSI K.
+ESCAPES = re.compile(rb"\x1b\[[0-9;?]*[A-Za-z]")
+
+
+class ProgressLine(unittest.TestCase):
+    ACCOUNTS = [web_load(1), FAILING[0], web_load(2)]
+
+    def on_terminal(self, host, jobs):
+        path = accounts_file([line(a) for a in self.ACCOUNTS])
+        module = [] if host.name == "windows" else ["--module", host.real]
+        t = hosts.Terminal(host.command + module + ["check-all", path, "--jobs", jobs])
+        code, shown, out, _ = t.finish()
+        self.assertEqual(code, 1)
+        assert_no_password(self, secrets(self.ACCOUNTS), shown, out)
+        self.assertEqual(out.decode("utf-8").count("\n"), 4)  # the table
+        return ESCAPES.sub(b"", shown).decode()
+
+    def test_redrawn_in_place_when_more_accounts_than_jobs(self):
+        for host in built_hosts(self):
+            with self.subTest(host=host.name):
+                shown = self.on_terminal(host, "1")
+                # One thread: every count is drawn, then the line is erased.
+                self.assertEqual([s.rstrip() for s in shown.split("\r") if s.strip()],
+                                 ["checked 0 of 3, 0 failed", "checked 1 of 3, 0 failed",
+                                  "checked 2 of 3, 1 failed", "checked 3 of 3, 1 failed"])
+                self.assertEqual(shown.rstrip(" ")[-1:], "\r")
+
+    def test_none_when_every_account_has_a_job(self):
+        for host in built_hosts(self):
+            with self.subTest(host=host.name):
+                self.assertEqual(self.on_terminal(host, "3"), "")
+
+
+if __name__ == "__main__":
+    try:
+        unittest.main()
+    finally:
+        shutil.rmtree(FILES, True)
