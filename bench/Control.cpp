@@ -22,4 +22,13 @@ std::vector<ConnectionCounts> ControlCounts(const std::vector<int>& ports) {
   return counts;
 }
 
+std::map<std::string, std::string> ControlWebDigests() {
+  std::map<std::string, std::string> digests;
+  const sim::Json accounts = sim::Get("/accounts");
+  if (!accounts.contains("web")) return digests;
+  for (const sim::Json& account : accounts["web"])
+    digests[account.value("login", "")] = account.value("digest", "");
+  return digests;
+}
+
 }  // namespace bench

@@ -3,6 +3,7 @@
 // libcurl natively (tests/e2e/windows/ and tests/e2e/posix/SimControl.cpp).
 #pragma once
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -18,5 +19,9 @@ bool ControlPost(const std::string& path);
 // The counts since the last reset of each given port, from one GET of
 // /stats?log=0; zeros for a port that the answer does not name.
 std::vector<ConnectionCounts> ControlCounts(const std::vector<int>& ports);
+
+// The password digest of every web-form account, by login, from GET
+// /accounts; empty when unanswered.
+std::map<std::string, std::string> ControlWebDigests();
 
 }  // namespace bench
