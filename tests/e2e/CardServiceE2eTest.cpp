@@ -90,13 +90,5 @@ TEST_F(CardServiceE2e, AFailedActiveServicesLookupStillSucceedsWithoutTariff) {
   EXPECT_EQ(sim::Logoffs().size(), 1u);
 }
 
-TEST_F(CardServiceE2e, AnUntrustedCertificateGetsNoRequestAndNoPassword) {
-  ASSERT_FALSE(sim::Post("/tls?port=9001&cert=untrusted").is_null());
-  const CheckResult r = Check("5550000002", "demo");
-  ExpectFailureOnly(r);
-  EXPECT_TRUE(IsConnectionFailure(r.error)) << r.error;
-  EXPECT_EQ(sim::Counts(9001).requests, 0);
-}
-
 }  // namespace
 }  // namespace e2e

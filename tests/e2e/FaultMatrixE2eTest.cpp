@@ -91,6 +91,8 @@ const Fault Faults[] = {
     // A TLS port that answers the client's hello in plain HTTP.
     {"plainHttpOnTheTlsPort", {"/tls?port=9001&cert=plain"}, "5550000002", "demo",
      Both(Fails(12157, 3).Requests(0))},
+    // A server that accepts and never answers ends in a failure within the
+    // time-out of the step, never a hang.
     {"hangBeforeStatusLine", {}, "hang_status", "x", Both(Fails(12030, 15, 9))},
     {"resetAfterTheRequest", {}, "reset", "x", Both(Fails(12030, 3))},
     // A server that closes without a byte, or answers a line that is no
