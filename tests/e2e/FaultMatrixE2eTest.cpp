@@ -198,8 +198,7 @@ TEST_P(FaultMatrix, EndsAsItMustWritingOnlyTheRightOutputs) {
       break;
     case Outcome::ConnectionFailure:
       ExpectFailureOnly(r);
-      ASSERT_TRUE(IsConnectionFailure(r.error)) << r.error;
-      EXPECT_EQ(ConnectionFailureCode(r.error), e.code) << r.error;
+      EXPECT_EQ(r.error, ConnectionFailureText(e.code));
       break;
     case Outcome::InvalidAnswer:
       ExpectFailureOnly(r);
