@@ -31,9 +31,11 @@ using module_under_test::FreshModule;
 
 constexpr int Rounds = LongRun(1500), EarlyRounds = 50;
 
-// One round: load, check, free; counts what went wrong.
+// One round: load, check, free; counts what went wrong. `unseen` counts
+// rounds in which the loaded module could not be found in the process,
+// which would make `stayed` prove nothing.
 struct Tally {
-  int notLoaded = 0, wrong = 0, stayed = 0;
+  int notLoaded = 0, unseen = 0, wrong = 0, stayed = 0;
 };
 
 void Round(int round, Tally& tally) {
@@ -46,6 +48,7 @@ void Round(int round, Tally& tally) {
       return;
     }
     path = module.Path();
+    if (!footprint::LibraryLoaded(path)) ++tally.unseen;
     const CheckResult r = CheckWith(module.exports(), e.login, e.password);
     if (r.result != -1 || r.money != e.money || r.tariff != e.tariff) ++tally.wrong;
   }
@@ -65,6 +68,7 @@ TEST(ReloadE2e, LoadCheckAndFreeFifteenHundredTimesInOneProcess) {
   }
   const Footprint late = Measure();
   EXPECT_EQ(tally.notLoaded, 0);
+  EXPECT_EQ(tally.unseen, 0) << "rounds whose loaded module was not found by its path";
   EXPECT_EQ(tally.wrong, 0);
   EXPECT_EQ(tally.stayed, 0) << "rounds after which the module stayed in the process";
   footprint::ExpectSteady(early, late, "50 rounds", std::to_string(Rounds).c_str());
