@@ -114,12 +114,9 @@ const Fault Faults[] = {
     // The card information cut mid-way: no sign-off follows.
     {"cardReplyCutMidway", {}, "5556000001", "x", Both(Fails(12031, 3).Requests(3))},
     // A status other than 200 fails with the code the status query leaves:
-    // none. libvorn.so follows no redirect. Wine's WinINet follows a 301 by
-    // itself, as WinINet does for requests without INTERNET_FLAG_NO_AUTO_
-    // REDIRECT: with a GET to the Location, without the body (so without
-    // the password's digest); the status the module then sees is that
-    // page's 404.
-    {"status301", {}, "status301", "x", {Fails(0, 3).Requests(2), Fails(0, 3).Requests(1)}},
+    // none. Neither build follows a redirect: one request, and the 301 is
+    // the status.
+    {"status301", {}, "status301", "x", Both(Fails(0, 3).Requests(1))},
     {"status404", {}, "status404", "x", Both(Fails(0, 3))},
     {"status500", {}, "status500", "x", Both(Fails(0, 3))},
     {"status200EmptyBody", {}, "empty200", "x", Both(Fails(0, 3))},
