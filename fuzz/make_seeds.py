@@ -153,7 +153,7 @@ ACCOUNTS = sim.Accounts(os.path.join(ROOT, "simulator", "accounts.json"))
 # make every input that long.
 WEB_SEEDS = ["1234567", "\u0430\u0431\u043e\u043d\u0435\u043d\u0442", "nodays", "comma",
              "order", "code_msg", "nomsg", "code_negative", "emptycode", "code_open",
-             "no_code", "code_caps", "utf8_4", "utf8_cut2", "bad_utf8", "cp1251_body"]
+             "no_code", "code_caps", "utf8_4", "utf8_cut2", "bad_utf8", "cp1251_body", "amp_web"]
 
 
 def web_account(login):
@@ -223,6 +223,9 @@ def card_dialogue(acc):
 
 # ---------------------------------------------------------------- seeds
 
+XML_EDGES = ("&#0;&#x0;&#xD800;&#xDFFF;&#x110000;&#x10FFFF;&#1114112;&#;&#x;&#X41;"
+             "&amp&AMP;&#65&#x4a;&#9;&#13;&#1;&#x1F600;&#00000000065;")
+
 def response_text_seeds():
     seeds = {}
     for i, login in enumerate(WEB_SEEDS):
@@ -234,8 +237,18 @@ def response_text_seeds():
                         ("no-realm", realm_reply(ACCOUNTS.cards["5559000005"])),
                         ("fault", sign_in_reply(ACCOUNTS.cards["5559000001"]))]:
         seeds["card-" + name] = reply.body
-    for card in ["5550000001", "5550000002", "5550000003", "5552000004"]:
+    for card in ["5550000001", "5550000002", "5550000003", "5552000004", "5554000001"]:
         seeds["card-info-" + card] = card_info_reply(ACCOUNTS.cards[card]).body
+    # XML text: entities and character references in the phone services'
+    # tariff and in the sign-in's address.
+    for name, card in [("phone", "5554000003"), ("sign-in", "5554000001")]:
+        reply = (phone_reply if name == "phone" else sign_in_reply)(ACCOUNTS.cards[card])
+        seeds["card-%s-%s" % (name, card)] = reply.body
+    # References at the edges of XML text: to no character, to a surrogate,
+    # beyond the last code point, the last one, an empty one, an upper-case
+    # X, an entity without its ";", one in capitals.
+    seeds["xml-text-edges"] = ("<TARIF_PLAN_COMMENT>" + XML_EDGES + "</TARIF_PLAN_COMMENT>"
+                               "<MONEY>&#x31;&#46;5&#X35;</MONEY><code>&#48;</code>").encode()
     seeds["number-forms"] = (b"<code>$7FFFFFFF</code><money>-1.5e-3</money>"
                              b"<tarif_days>0x1F</tarif_days><overdraft>.5</overdraft>"
                              b"<minutes>1e4932</minutes><active>-2147483648</active>")
@@ -315,7 +328,11 @@ def card_seeds():
     def timed(answers, times):
         return [a.changed(times=t) for a, t in zip(answers, times)]
 
+    edges = list(realm2)
+    edges[1] = Answer(edges[1].body.replace(b"10.20.30.40", XML_EDGES.encode()))
+    edges[2] = Answer(edges[2].body.replace("Стандарт 30".encode(), XML_EDGES.encode()))
     variants = {
+        "xml-text-edges": dict(answers=edges),
         "sign-in-send-fails": dict(answers=changed(realm2, 1, flags=SEND_FAILS)),
         "card-info-status500": dict(answers=changed(realm2, 2, status=500)),
         "realm-empty-body": dict(answers=[Answer(b"")] + realm2[1:]),
