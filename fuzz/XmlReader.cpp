@@ -2,7 +2,6 @@
 #include "fuzz/XmlReader.h"
 
 #include <libxml/parser.h>
-#include <stdio.h>
 
 #include "fuzz/FuzzCheck.h"
 
@@ -20,7 +19,7 @@ xmlNodePtr FirstElementNamed(xmlNodePtr node, const char* name) {
 
 }  // namespace
 
-xmlDocPtr ParseXml(const std::string& bytes) {
+xmlDocPtr ParseXml(const std::string& bytes, std::string* why) {
   xmlParserCtxtPtr context = xmlNewParserCtxt();
   FUZZ_CHECK(context != nullptr, "no parser");
   xmlDocPtr document =
@@ -28,8 +27,8 @@ xmlDocPtr ParseXml(const std::string& bytes) {
                         nullptr, XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
   if (!document || !context->wellFormed || !context->nsWellFormed) {
     const xmlError* error = xmlCtxtGetLastError(context);
-    fprintf(stderr, "%s at line %d of:\n%s\n", error && error->message ? error->message : "?",
-            error ? error->line : 0, bytes.c_str());
+    *why = std::string(error && error->message ? error->message : "?\n") + "at line " +
+           std::to_string(error ? error->line : 0);
     xmlFreeDoc(document);
     document = nullptr;
   }

@@ -9,8 +9,8 @@
 namespace fuzzhost {
 
 // The document when the bytes are well-formed XML with well-formed
-// namespaces; otherwise null, after printing why and the bytes.
-xmlDocPtr ParseXml(const std::string& bytes);
+// namespaces; otherwise null, with what the parser says and where in `why`.
+xmlDocPtr ParseXml(const std::string& bytes, std::string* why);
 
 // The text of the first element of that local name in document order
 // (its text children joined); false when there is none.

@@ -30,6 +30,7 @@
 // string.
 #include <fuzzer/FuzzedDataProvider.h>
 #include <math.h>
+#include <stdio.h>
 
 #include <string>
 #include <vector>
@@ -226,7 +227,10 @@ void CheckValuesSentBack(const Expected& expected) {
   const bool carried = fuzzhost::XmlCanCarry(session) && fuzzhost::XmlCanCarry(address);
   const std::vector<fake::SentRequest>& sent = fake::Sent();
   for (size_t i = 1; i < sent.size(); ++i) {
-    xmlDocPtr document = fuzzhost::ParseXml(sent[i].body);
+    std::string why;
+    xmlDocPtr document = fuzzhost::ParseXml(sent[i].body, &why);
+    if (!document && (i == 1 || carried))
+      fprintf(stderr, "%s of:\n%s\n", why.c_str(), sent[i].body.c_str());
     FUZZ_CHECK(document != nullptr || (i > 1 && !carried), "a request that is not well-formed XML");
     if (!document) continue;
     if (i == 1) {

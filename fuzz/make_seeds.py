@@ -392,11 +392,50 @@ def soap_seeds():
     }
 
 
+def code_page_seeds():
+    # The controls byte (fuzz/code_pages.cpp): the way, then flags.
+    FROM_1251, FROM_UTF8, TO_1251, TO_UTF8 = 0, 1, 2, 3
+    REFUSE_ILL_FORMED, TERMINATED, OWN_DEFAULT, NAMED_1251 = 4, 8, 16, 32
+
+    def seed(controls, text, default=None):
+        s = Input()
+        s.u8(controls | (OWN_DEFAULT if default is not None else 0))
+        if default is not None:
+            s.u8(default)
+        s.remaining(text)
+        return s.encode()
+
+    def units(text):
+        return text.encode("utf-16-le")
+
+    every_byte = bytes(range(1, 256))
+    # Ill-formed UTF-8: an overlong form, a surrogate, beyond U+10FFFF, a
+    # sequence cut by the next character and by the end, lone
+    # continuation bytes, bytes that never occur.
+    ill_formed = (b"a\xC0\x80b\xE0\x80\x80c\xED\xA0\x80d\xF4\x90\x80\x80e"
+                  b"\xE2\x82f\x80\xBF\xFE\xFF\xF0\x9F\x98")
+    lone = "a\ud800b\udc00c" .encode("utf-16-le", "surrogatepass")
+    return {
+        "cp1251-every-byte": seed(FROM_1251, every_byte),
+        "cp1251-terminated": seed(FROM_1251 | TERMINATED | NAMED_1251, every_byte + b"\0tail"),
+        "utf8-cyrillic": seed(FROM_UTF8, "Баланс: 12,5 \u20bd \U0001F600".encode()),
+        "utf8-ill-formed": seed(FROM_UTF8, ill_formed),
+        "utf8-ill-formed-refused": seed(FROM_UTF8 | REFUSE_ILL_FORMED, ill_formed),
+        "utf16-to-1251": seed(TO_1251, units("Семья & друзья \u2116 \u00e9 \U0001F600 \x98")),
+        "utf16-to-1251-default": seed(TO_1251 | TERMINATED, units("\u00e9t\u00e9\0"), default=0x2A),
+        "utf16-lone-to-1251": seed(TO_1251, lone),
+        "utf16-to-utf8": seed(TO_UTF8, units("\u042f\u20ac\U0001F600x")),
+        "utf16-lone-to-utf8": seed(TO_UTF8, lone),
+        "utf16-lone-refused": seed(TO_UTF8 | REFUSE_ILL_FORMED, lone),
+    }
+
+
 TARGETS = {
     "response_text": response_text_seeds,
     "webform_query": webform_seeds,
     "card_query": card_seeds,
     "soap_request": soap_seeds,
+    "code_pages": code_page_seeds,
 }
 
 

@@ -15,9 +15,9 @@
 //   for anything else, and never give NaN;
 // - the amount read from each element is that number, and 0 beyond the
 //   range of a double;
-// - read as XML text (the card service's replies), each element's value
-//   has its entities and character references decoded, and its amount is
-//   that of the decoded text.
+// - read as XML text (the card service's replies; on the decoded text),
+//   each element's value has its entities and character references
+//   decoded, and its amount is that of the decoded text.
 #include <float.h>
 #include <math.h>
 #include <stddef.h>
@@ -104,7 +104,9 @@ void CheckXmlTextValue(const Text& text, const char* key, const std::string& val
   FUZZ_CHECK(!values.Failed(), "a value marked as lacking bytes");
 }
 
-void CheckReadingOf(const Text& text) {
+// `asXmlText`: also as the card service's values are read (for the text
+// that the module makes of a body; the raw bytes test the lookup alone).
+void CheckReadingOf(const Text& text, bool asXmlText) {
   const std::string bytes = Bytes(text);
   CheckNumbers(bytes);
   for (const char* key : kKeys) {
@@ -114,7 +116,7 @@ void CheckReadingOf(const Text& text) {
     CheckNumbers(value);
     FUZZ_CHECK(rules::IsAmount(ReplyValues(text, ReplyValues::Form::Plain).AmountOf(key), value),
                "an amount read wrongly");
-    CheckXmlTextValue(text, key, value);
+    if (asXmlText) CheckXmlTextValue(text, key, value);
   }
 }
 
@@ -123,7 +125,7 @@ void CheckReadingOf(const Text& text) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string body(reinterpret_cast<const char*>(data), size);
   CheckResponseToText(body);
-  CheckReadingOf(ResponseTextOf(body));
-  CheckReadingOf(TextOf(body));
+  CheckReadingOf(ResponseTextOf(body), true);
+  CheckReadingOf(TextOf(body), false);
   return 0;
 }

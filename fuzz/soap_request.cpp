@@ -10,6 +10,7 @@
 // the front, one random-length string per argument value.
 #include <fuzzer/FuzzedDataProvider.h>
 #include <libxml/tree.h>
+#include <stdio.h>
 #include <string.h>
 
 #include <string>
@@ -151,7 +152,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string bytes(body.CStr(), body.Length());
   FUZZ_CHECK(strlen(body.CStr()) == body.Length(), "a zero byte in the body");
 
-  xmlDocPtr document = fuzzhost::ParseXml(bytes);
+  std::string why;
+  xmlDocPtr document = fuzzhost::ParseXml(bytes, &why);
+  if (!document) fprintf(stderr, "%s of:\n%s\n", why.c_str(), bytes.c_str());
   FUZZ_CHECK(document != nullptr, "the envelope is not well-formed XML");
   CheckTree(document, op, values);
   xmlFreeDoc(document);
