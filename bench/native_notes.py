@@ -3,7 +3,7 @@ for bench/report.py. The figures of profiles (perf, callgrind) were taken
 while building this bench, on this machine, and are stated as such; every
 other figure comes from the run."""
 
-from results import (BUNDLE, CARD_KINDS, KIND_NAMES, TEST_CA, cpu_per_check, latency,
+from results import (CARD_KINDS, FOLDER, KIND_NAMES, TEST_CA, cpu_per_check, latency,
                      median_of, number, phase_share, rates)
 from report_table import LATENCY_GOAL, THROUGHPUT_GOAL
 
@@ -16,7 +16,7 @@ def worst_like_for_like(res):
     """The largest module/curl ratio on the same connections and trust store."""
     found = []
     for kind in ("web",) + CARD_KINDS:
-        m = medians(res, kind, "native", BUNDLE)
+        m = medians(res, kind, "native", FOLDER)
         if m["pooled"] and m["shared"]:
             found.append((m["pooled"] / m["shared"], kind))
     return max(found) if found else None
@@ -32,7 +32,7 @@ def latency_notes(res):
             "same trust store as the module, the namespace's whole CA bundle, which is "
             "libcurl's default): the worst ratio is %.2f (%s). The goal of %.2f is %s."
             % (worst[0], KIND_NAMES[worst[1]], goal, "met" if worst[0] <= goal else "not met"))
-    n0 = medians(res, "realm0", "native", BUNDLE)
+    n0 = medians(res, "realm0", "native", FOLDER)
     alone = medians(res, "realm0", "native")
     w0 = medians(res, "realm0", "wine")
     if None not in (n0["pooled"], n0["shared"], alone["shared"], w0["fresh"]):
@@ -47,7 +47,7 @@ def latency_notes(res):
             "process, by the first check, so that its later checks on new connections take "
             "%.1f ms."
             % (n0["shared"], alone["shared"], n0["pooled"], w0["fresh"]))
-    web_n, web_w = medians(res, "web", "native", BUNDLE), medians(res, "web", "wine")
+    web_n, web_w = medians(res, "web", "native", FOLDER), medians(res, "web", "wine")
     if web_n["pooled"] and web_w["fresh"]:
         out.append(
             "- The web form (plain HTTP, one request, no trust store): native %.1f ms, Wine "
