@@ -50,7 +50,7 @@ const char kProgramName[] = "vorn";
 const char kModuleLoading[] = "dlopen";
 const char kDefaultModule[] =
     "libvorn.so.1 in the folder of vorn, else\n"
-    "                           the system's libvorn.so.1";
+    "                           in ../lib beside it, else the system's";
 
 void StartConsole() {}
 

@@ -1,8 +1,10 @@
 // Implementation of the loader seam for Linux: dlopen, dlsym and dlclose.
 //
 // The module is libvorn.so.1 (its soname). A host finds it beside itself
-// first, as the Windows host finds vorn.dll, and otherwise where the system
-// keeps its libraries (LD_LIBRARY_PATH, ld.so.cache, the default folders).
+// first, as the Windows host finds vorn.dll (the build folder, an unpacked
+// release), then in ../lib beside its own bin folder (an installed PREFIX,
+// whichever it is), and otherwise where the system keeps its libraries
+// (LD_LIBRARY_PATH, ld.so.cache, the default folders).
 #include "host/Loader.h"
 
 #include <dlfcn.h>
@@ -10,6 +12,7 @@
 #include <unistd.h>
 
 #include <climits>
+#include <cstdlib>
 #include <vector>
 
 namespace loader {
@@ -67,8 +70,14 @@ Library* OpenLibrary(const std::string& path, std::string* error) {
 }
 
 Library* OpenDefaultModule(std::string* error) {
-  const std::string beside = ProgramFolder() + kModuleName;
-  if (access(beside.c_str(), F_OK) == 0) return Open(beside, error);
+  const std::string folder = ProgramFolder();
+  for (const std::string& candidate : {folder + kModuleName, folder + "../lib/" + kModuleName}) {
+    char* real = folder.empty() ? nullptr : realpath(candidate.c_str(), nullptr);
+    if (real == nullptr) continue;
+    const std::string path = real;
+    free(real);
+    return Open(path, error);
+  }
   return Open(kModuleName, error);
 }
 

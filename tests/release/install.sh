@@ -74,6 +74,14 @@ check "$work/other/opt/vorn" "$stand_in"
 if [ -f "$src/build/linux/libvorn.so.1" ]; then
   install_into DESTDIR="$work/real"
   check "$work/real/usr/local" "$src/build/linux"
+  # The installed command finds the installed library under any prefix,
+  # with nothing set in the environment.
+  install_into DESTDIR="$work/real-other" PREFIX=/opt/vorn
+  found=$(env -u LD_LIBRARY_PATH "$work/real-other/opt/vorn/bin/vorn" --json info 2>&1) || true
+  case "$found" in
+    *'"module":"'"$work/real-other/opt/vorn/lib/libvorn.so.1"'"'*) ;;
+    *) echo "FAIL: the installed vorn did not load its own library: $found"; failed=1 ;;
+  esac
 else
   echo "no Linux build in $src/build/linux: installed the stand-ins only"
 fi
