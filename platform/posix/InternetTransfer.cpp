@@ -194,15 +194,17 @@ curl_slist* BuildHeaders(const Request* request, const char* extra, uint32_t ext
 // threads 76% of the samples (perf) spun on the one process-wide lock that
 // OpenSSL's decoders take for each of the bundle's certificates. With the
 // folder alone OpenSSL reads, for a connection, only the files named by
-// the hash of its issuer: CPU per card check 5 ms instead of 54, cards
-// x15 of one thread at 16 threads instead of x4.9 (docs/performance.md).
+// the hash of its issuer: CPU per card check 4.3 ms instead of 54, cards
+// x14.9 of one thread at 16 threads instead of x4.9 (docs/performance.md).
 // A folder without hashed names (missing, or never rehashed) would trust
 // nothing, so there the bundle stays; curl then keeps it parsed in the
 // session's multi handle for the session's later connections, which it
-// does only when no folder is set. Both come from libcurl's defaults
-// alone: libcurl reads no setting of the environment for them
-// (SSL_CERT_FILE, SSL_CERT_DIR and CURL_CA_BUNDLE are the curl command's;
-// measured with libcurl 7.88.1), and so neither does the module.
+// does only when no folder is set. The folder is looked at once per
+// session (its listing costs about 0.1 ms), and only for a secure request.
+// Both come from libcurl's defaults alone: libcurl reads no setting of the
+// environment for them (SSL_CERT_FILE, SSL_CERT_DIR and CURL_CA_BUNDLE are
+// the curl command's; measured with libcurl 7.88.1), and neither does the
+// module.
 bool IsHashedName(const char* name) {  // "5ed36f99.0": 8 lower-case hex digits, '.', a number
   for (int i = 0; i < 8; ++i)
     if (!((name[i] >= '0' && name[i] <= '9') || (name[i] >= 'a' && name[i] <= 'f'))) return false;
@@ -227,14 +229,21 @@ bool HoldsHashedCertificates(const char* folder) {
 }
 
 // On a fresh easy handle, which holds libcurl's defaults.
-bool TrustSystemStore(CURL* easy) {
+TrustStore ChooseTrustStore(CURL* easy) {
   char* folder = nullptr;
-  if (curl_easy_getinfo(easy, CURLINFO_CAPATH, &folder) == CURLE_OK && folder &&
-      HoldsHashedCertificates(folder))
-    return curl_easy_setopt(easy, CURLOPT_CAINFO, nullptr) == CURLE_OK;
-  char* bundle = nullptr;
-  if (curl_easy_getinfo(easy, CURLINFO_CAINFO, &bundle) != CURLE_OK || !bundle) return true;
-  return curl_easy_setopt(easy, CURLOPT_CAPATH, nullptr) == CURLE_OK;
+  return curl_easy_getinfo(easy, CURLINFO_CAPATH, &folder) == CURLE_OK && folder &&
+                 HoldsHashedCertificates(folder)
+             ? TrustStore::Folder
+             : TrustStore::Bundle;
+}
+
+bool TrustSystemStore(Request* request) {
+  if (!(request->flags & platform::INTERNET_FLAG_SECURE)) return true;
+  Session* session = SessionOf(request);
+  if (session->trust == TrustStore::Unchosen) session->trust = ChooseTrustStore(request->easy);
+  return curl_easy_setopt(request->easy,
+                          session->trust == TrustStore::Folder ? CURLOPT_CAINFO : CURLOPT_CAPATH,
+                          nullptr) == CURLE_OK;
 }
 
 // Options that stay for every send of the request.
@@ -254,7 +263,8 @@ bool PrepareEasyHandle(Request* request) {
        curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L) == CURLE_OK &&
        // The peer and its name are checked against the system's trust store.
        curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L) == CURLE_OK &&
-       curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L) == CURLE_OK && TrustSystemStore(easy) &&
+       curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L) == CURLE_OK &&
+       TrustSystemStore(request) &&
        curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L) == CURLE_OK &&
        curl_easy_setopt(easy, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L) == CURLE_OK &&
        curl_easy_setopt(easy, CURLOPT_PRIVATE, request) == CURLE_OK &&
