@@ -155,7 +155,9 @@ def card_throughput_notes(res, top):
     found = res.select("throughput", kind="card", threads=top, build="native")
     mean = {r["threads"]: number(r, "mean_check_ms")
             for r in res.select("throughput", kind="card", build="native")}
-    handshakes = (int(found[0]["handshakes"]) / number(found[0], "seconds")) if found else 0
+    seconds = number(found[0], "seconds") if found else 0
+    handshakes = int(found[0]["handshakes"]) / seconds if seconds else 0
+    requests = int(found[0]["requests"]) / seconds if seconds else 0
     caps = {(r["service"], r.get("connections", "kept")): number(r, "rate")
             for r in res.select("simcap")}
     cap = caps.get(("cards", "new"))
@@ -185,13 +187,15 @@ def card_throughput_notes(res, top):
             "%.1f" % cpu1 if cpu1 else "n/a", "%.1f" % cpu16 if cpu16 else "n/a",
             "%.1f" % cputop if cputop else "n/a", top, share(busy), top),
         "- At %s threads a check waited %.0f ms instead of %.0f ms at one thread, while "
-        "the simulator used %s of a core: it is the limit there. Every native check opens "
-        "a new TLS connection (%.0f handshakes/s in that step), and the simulator, one "
-        "Python process, makes each handshake and a thread for each connection; curl with "
-        "64 transfers at once, each on a new connection, gets %s card requests/s from it "
-        "(%s on kept-alive connections). Wine's pooled sockets spare it that work." % (
-            top, mean.get(top, 0), mean.get("1", 0), share(sim), handshakes,
-            "%.0f" % cap if cap else "n/a",
+        "the simulator, one Python process whose threads share one interpreter lock, used "
+        "%s of a core and the bench process %s%s Every native check opens a new TLS "
+        "connection (%.0f handshakes and %.0f requests/s in that step); curl with 64 "
+        "transfers at once, each on a new connection and so a handshake, gets %s card "
+        "requests/s from it (%s on kept-alive connections). Wine's pooled sockets spare it "
+        "the handshakes." % (
+            top, mean.get(top, 0), mean.get("1", 0), share(sim), share(busy),
+            ": the checks wait on the simulator." if sim and sim >= 1.0 else ".",
+            handshakes, requests, "%.0f" % cap if cap else "n/a",
             "%.0f" % caps[("cards", "kept")] if ("cards", "kept") in caps else "n/a"),
         "- Where the folder holds no hashed names the bundle stays the trust store, and "
         "then with no folder set beside it, since with a folder curl keeps no parsed "

@@ -194,8 +194,8 @@ curl_slist* BuildHeaders(const Request* request, const char* extra, uint32_t ext
 // threads 76% of the samples (perf) spun on the one process-wide lock that
 // OpenSSL's decoders take for each of the bundle's certificates. With the
 // folder alone OpenSSL reads, for a connection, only the files named by
-// the hash of its issuer: CPU per card check 4.3 ms instead of 54, cards
-// x14.9 of one thread at 16 threads instead of x4.9 (docs/performance.md).
+// the hash of its issuer: CPU per card check 4.0 ms instead of 54, cards
+// x15.4 of one thread at 16 threads instead of x4.9 (docs/performance.md).
 // A folder without hashed names (missing, or never rehashed) would trust
 // nothing, so there the bundle stays; curl then keeps it parsed in the
 // session's multi handle for the session's later connections, which it
