@@ -7,6 +7,10 @@ find_package(OpenSSL REQUIRED)
 find_package(Threads REQUIRED)
 
 set(VORN_WARNINGS -Wall -Wextra)
+# The sanitizer variants of the unit tests, of libvorn.so.1 and of the
+# programs that load it.
+set(VORN_ASAN_FLAGS -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=all)
+set(VORN_TSAN_FLAGS -fsanitize=thread)
 # The fake platform with the pieces it shares with platform/posix/.
 file(GLOB VORN_FAKE_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/platform/fake/*.cpp
   ${CMAKE_SOURCE_DIR}/platform/common/*.cpp)
@@ -29,15 +33,21 @@ function(vorn_unit_tests name flags)
 endfunction()
 
 vorn_unit_tests(unit "")
-vorn_unit_tests(asan "-fsanitize=address,undefined;-fno-omit-frame-pointer;-fno-sanitize-recover=all")
-vorn_unit_tests(tsan "-fsanitize=thread")
+vorn_unit_tests(asan "${VORN_ASAN_FLAGS}")
+vorn_unit_tests(tsan "${VORN_TSAN_FLAGS}")
 
 if(EXISTS ${CMAKE_SOURCE_DIR}/tests/CMakeLists.txt)
   add_subdirectory(tests)
 endif()
 
-# The Linux library's tests, with sanitizer variants of the library.
+# The hosts' loader seam, through which the native tests load the module:
+# vorn_loader alone is built from host/ here.
+add_subdirectory(host ${CMAKE_BINARY_DIR}/host EXCLUDE_FROM_ALL)
+
+# The Linux library's tests, with sanitizer variants of the library, and
+# the end-to-end tests' native programs.
 include(${CMAKE_SOURCE_DIR}/cmake/linux.cmake)
 add_subdirectory(tests/posix)
+add_subdirectory(tests/e2e)
 
 add_subdirectory(fuzz)

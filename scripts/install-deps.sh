@@ -21,8 +21,10 @@ have curl || need="$need curl"
 [ -f /usr/src/googletest/CMakeLists.txt ] || need="$need googletest"
 [ -f /usr/include/gtest/gtest.h ] || need="$need libgtest-dev"
 [ -f /usr/include/openssl/md5.h ] || need="$need libssl-dev"
-# libvorn.so's internet client: libcurl built with OpenSSL; its tests read
-# the simulator's JSON with nlohmann/json.
+# libvorn.so's internet client: libcurl built with OpenSSL (also the native
+# end-to-end tests' control client); nlohmann/json, with which the hosts
+# write their JSON and the end-to-end tests of both builds read the
+# simulator's (header-only, so the cross-compiler uses it too).
 pkg_installed libcurl4-openssl-dev || need="$need libcurl4-openssl-dev"
 [ -f /usr/include/nlohmann/json.hpp ] || need="$need nlohmann-json3-dev"
 # The XML parser with which the soap_request fuzz target reads envelopes.

@@ -41,6 +41,9 @@ WEB_PATH = "/v2/VORNOnLine/v2/get_card_info.asp"
 SOAP_PATH = "/service.asmx"
 REDIRECT_PATH = "/v2/VORNOnLine/v2/moved.asp"
 CERT_NAMES = ("good", "expired", "wrongname", "untrusted")
+# /tls?cert=silent: the port accepts and then says nothing, no handshake;
+# /tls?cert=plain: it answers whatever comes first in plain HTTP, a 400.
+SILENT, PLAIN = "silent", "plain"
 
 CARD_OPERATIONS = ("GetRealmIdByCard", "LoginByRealmID2", "GetCardInfo", "Logoff")
 PHONE_OPERATIONS = ("GetPhoneActiveServices",)
@@ -220,7 +223,8 @@ CUT_BY = ("close", "reset", "hang")
 
 
 class Reply:
-    """What to send back. mode: normal, hang_status, hang_body, close_body, reset.
+    """What to send back. mode: normal, hang_status, hang_body, close_body, reset,
+    close_unanswered (FIN, nothing sent), not_http (a line that is no status line).
     shape: how a normal reply travels (README.md, "Reply shapes")."""
 
     def __init__(self, status=200, body=b"", ctype="text/plain; charset=utf-8",
@@ -466,9 +470,11 @@ class PortServer:
         self.stop_flag = threading.Event()
         self.conns = set()
         self.cert = "good"
+        self.blocked = None     # the full queue of /listen?on=full: listener, fillers
 
     # listening on and off
     def start(self):
+        self.unblock()
         with self.lock:
             if self.listener is not None:
                 return
@@ -492,8 +498,41 @@ class PortServer:
             self.stop_flag.set()
         t.join(2.0)
 
+    def block(self):
+        """Listens without accepting, with the accept queue filled by
+        connections of its own: the kernel then drops new connection attempts,
+        so that a client's connect waits until its own time-out."""
+        self.stop()
+        self.unblock()
+        s = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+        s.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+        s.bind((self.host, self.port))
+        s.listen(0)
+        fillers = []
+        for _ in range(4):
+            f = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+            f.setblocking(False)
+            try:
+                f.connect((self.host, self.port))
+            except BlockingIOError:
+                pass
+            fillers.append(f)
+        time.sleep(0.2)
+        self.blocked = (s, fillers)
+
+    def unblock(self):
+        if self.blocked is None:
+            return
+        s, fillers = self.blocked
+        self.blocked = None
+        for f in fillers:
+            f.close()
+        s.close()
+
     @property
     def listening(self):
+        if self.blocked is not None:
+            return "full"
         return self.listener is not None
 
     def close_all(self):
@@ -528,6 +567,15 @@ class PortServer:
         with self.lock:
             self.conns.add(sock)
         try:
+            if self.tls and self.cert == SILENT:
+                self._hold(raw)
+                return
+            if self.tls and self.cert == PLAIN:
+                raw.settimeout(HANDSHAKE_SECONDS)
+                raw.recv(4096)
+                raw.sendall(b"HTTP/1.1 400 Bad Request\r\nContent-Length: 0\r\n"
+                            b"Connection: close\r\n\r\n")
+                return
             if self.tls:
                 ctx = self.sim.contexts[self.cert]
                 raw.settimeout(HANDSHAKE_SECONDS)
@@ -615,6 +663,11 @@ class PortServer:
                 return
             if reply.mode == "reset":       # close with RST, nothing sent
                 sock.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
+                return
+            if reply.mode == "close_unanswered":
+                return
+            if reply.mode == "not_http":
+                sock.sendall(reply.body)
                 return
             if not self._send(sock, reply, version, keep, "keep-alive" in conn_hdr):
                 return
@@ -785,8 +838,10 @@ class Simulator:
                 if 300 <= status < 400 else []
             return Reply(status, b"<html><body>%d</body></html>" % status, "text/html",
                          headers=headers, note="fault status %d" % status)
-        if fault in ("hang_status", "hang_body", "close_body", "reset"):
+        if fault in ("hang_status", "hang_body", "close_body", "reset", "close_unanswered"):
             return Reply(200, web_document(reply), "text/xml; charset=utf-8", mode=fault, note=fault)
+        if fault == "not_http":
+            return Reply(200, b"this is not HTTP at all\r\n\r\n", mode=fault, note=fault)
         if fault == "empty_200":
             return Reply(200, b"", "text/xml; charset=utf-8", note=fault)
         if fault == "big_body":
@@ -1101,11 +1156,15 @@ class Control(http.server.BaseHTTPRequestHandler):
     def _listen(self, q):
         s = self._server(q)
         on = q["on"]
-        if on not in ("0", "1"):
-            raise ValueError("on must be 0 or 1")
+        if on not in ("0", "1", "full"):
+            raise ValueError("on must be 0, 1 or full")
         closed = 0
         if on == "1":
             s.start()
+        elif on == "full":
+            s.block()
+            if q.get("close", "1") == "1":
+                closed = s.close_all()
         else:
             s.stop()
             if q.get("close", "1") == "1":
@@ -1116,8 +1175,8 @@ class Control(http.server.BaseHTTPRequestHandler):
         s = self._server(q)
         if not s.tls:
             raise ValueError("port %d does not serve TLS" % s.port)
-        if q["cert"] not in CERT_NAMES:
-            raise ValueError("cert must be one of %s" % ", ".join(CERT_NAMES))
+        if q["cert"] not in CERT_NAMES + (SILENT, PLAIN):
+            raise ValueError("cert must be one of %s" % ", ".join(CERT_NAMES + (SILENT, PLAIN)))
         s.cert = q["cert"]
         return {"closed": s.close_all(), **self.sim.switches()}
 

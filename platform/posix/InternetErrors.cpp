@@ -1,8 +1,9 @@
 // curl's results as WinINet's error codes, through one table.
 //
 // The codes are those that Wine's WinINet gives for the same fault against
-// the provider simulator (tests/posix/error_codes.py holds the two builds
-// to them), so that a failed check shows the same text on both builds.
+// the provider simulator (the end-to-end fault table, tests/e2e/
+// FaultMatrixE2eTest.cpp, holds the two builds to them), so that a failed
+// check shows the same text on both builds.
 // Wine's code can depend on whether the response's head was in when the
 // fault came, so the table has a column for each. Where Wine says what
 // Windows would not, the comment gives Windows' code.

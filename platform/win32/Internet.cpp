@@ -1,5 +1,6 @@
-// The internet client on WinINet: each call passes straight through. The
-// layer keeps nothing: the core sets the time-outs of every request itself.
+// The internet client on WinINet: each call passes straight through, but
+// that no request follows a redirect. The layer keeps nothing: the core sets
+// the time-outs of every request itself.
 #include "platform/platform.h"
 
 #include <windows.h>
@@ -31,12 +32,19 @@ InetHandle InternetConnectA(InetHandle session, const char* serverName,
                             password, service, flags, context);
 }
 
+// WinINet follows a redirect by itself unless told not to: Wine's turned
+// the module's POST into a GET of the Location, on whatever scheme and host
+// it named (measured). The module never follows one, as libvorn.so does
+// not: a redirect is a status like any other, so that a request that
+// carries a password, or its digest, goes to no other road than the one it
+// was meant for.
 InetHandle HttpOpenRequestA(InetHandle connection, const char* verb,
                             const char* objectName, const char* version,
                             const char* referrer, const char** acceptTypes,
                             uint32_t flags, uintptr_t context) {
   return ::HttpOpenRequestA(H(connection), verb, objectName, version, referrer,
-                            acceptTypes, flags, context);
+                            acceptTypes, flags | INTERNET_FLAG_NO_AUTO_REDIRECT,
+                            context);
 }
 
 bool HttpAddRequestHeadersA(InetHandle request, const char* headers,

@@ -3,19 +3,19 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <string>
 
 #include "module/resources/texts.h"
+#include "tests/e2e/Build.h"
 #include "tests/e2e/Module.h"
-#include "tests/e2e/SimControl.h"
 #include "tests/e2e/Simulator.h"
 
 namespace e2e {
 
 using module_under_test::Check;
 using module_under_test::CheckResult;
+using sim::Json;
 
 // Every test starts from a simulator with zero counters and default
 // switches, and gives them back as it found them.
@@ -33,10 +33,10 @@ inline bool IsConnectionFailure(const std::string& text) {
          text.back() == '.';
 }
 
-// The code in a connection-failure text.
-inline long long ConnectionFailureCode(const std::string& text) {
-  const size_t digits = module_under_test::ConnectionFailurePrefix().size();
-  return strtoll(text.c_str() + digits, nullptr, 10);
+// The connection-failure text with the given code, as the module writes it.
+inline std::string ConnectionFailureText(long long code) {
+  std::string text = VORN_TEXT_4;
+  return text.replace(text.find("%d"), 2, std::to_string(code));
 }
 
 // A failure writes only the error text; a success everything but it.

@@ -1,5 +1,7 @@
 // The module against servers that misbehave: one table of faults, each
-// with the result it must give, what it may write, and how long it may take.
+// with the result it must give, what it may write, and how long it may take,
+// for each build. The two builds are held to the same unless a row says
+// otherwise, and then it says why.
 #include <stdio.h>
 
 #include <vector>
@@ -12,25 +14,51 @@ namespace {
 
 enum class Outcome { Success, ConnectionFailure, InvalidAnswer, ServerMessage };
 
+// What one build must give: the outcome, the code in the connection-failure
+// text, the time the check may take, and the requests that all servers
+// together may see (-1: not counted).
+struct Expect {
+  Outcome outcome;
+  long long code;
+  double minSeconds, maxSeconds;
+  long long requests = -1;
+
+  constexpr Expect Requests(long long n) const {
+    Expect e = *this;
+    e.requests = n;
+    return e;
+  }
+};
+
+constexpr Expect Fails(long long code, double maxSeconds, double minSeconds = 0) {
+  return {Outcome::ConnectionFailure, code, minSeconds, maxSeconds};
+}
+constexpr Expect Succeeds(double maxSeconds) { return {Outcome::Success, 0, 0, maxSeconds}; }
+constexpr Expect Invalid(double maxSeconds) { return {Outcome::InvalidAnswer, 0, 0, maxSeconds}; }
+constexpr Expect Message(double maxSeconds) { return {Outcome::ServerMessage, 0, 0, maxSeconds}; }
+
+struct PerBuild {
+  Expect wine, native;
+};
+constexpr PerBuild Both(Expect e) { return {e, e}; }
+
+// Where a row runs: with the quick ones, or in a ctest group of its own
+// because it waits long (tests/CMakeLists.txt).
+enum class Runs { Quickly, IntoTheLimit, Long };
+
 struct Fault {
   const char* name;
-  const char* setup;      // a control call made first, or null
+  const char* setup[2];  // control calls made first, in order (null: none)
   const char* login;
   const char* password;
-  Outcome outcome;
-  double money;           // Success: the balance
-  const char* tariff;     // Success: the tariff (UTF-8), or null: not compared
-  long long code;         // ConnectionFailure: the code in the text, or 0: any
-  double minSeconds, maxSeconds;
-  bool deadline = false;  // runs into the 60-second limit of a check
+  PerBuild expect;
+  double money = 0;              // Success: the balance
+  const char* tariff = nullptr;  // Success: the tariff (UTF-8), or null: not compared
+  Runs runs = Runs::Quickly;
   uint32_t errorCapacity = 1024;
-  long long requestsOn9001 = -1;  // when >= 0: requests the card server may see
 };
 
 void PrintTo(const Fault& f, std::ostream* os) { *os << f.name; }
-
-constexpr auto Ok = Outcome::Success;
-constexpr auto Failure = Outcome::ConnectionFailure;
 
 // The tariffs of the card accounts whose values are XML text.
 const char* const FamilyTariff =
@@ -41,81 +69,123 @@ const char* const CallsTariff = u8"\u0417\u0432\u043e\u043d\u043a\u0438 & SMS \u
 const Fault Faults[] = {
     // First: Wine's WinINet keeps a resolved address for about a minute, so
     // the name must not have been looked up before in this process.
-    {"hostDoesNotResolve", "/hosts?name=billing.vorn.example&addr=none", "load0001", "pw0001",
-     Failure, 0, nullptr, 0, 0, 3},
-    {"connectionRefused", "/listen?port=80&on=0", "load0001", "pw0001", Failure, 0, nullptr, 0,
-     0, 3},
-    {"hangBeforeStatusLine", nullptr, "hang_status", "x", Failure, 0, nullptr, 0, 0, 15},
-    // A body that ends before its Content-Length is a failure, however it ends.
-    {"hangHalfwayThroughBody", nullptr, "hang_body", "x", Failure, 0, nullptr, 0, 0, 15},
-    {"closeHalfwayThroughBody", nullptr, "close_mid", "x", Failure, 0, nullptr, 12031, 0, 3},
-    {"cutAfterTheCodeByClose", nullptr, "cut_code_close", "x", Failure, 0, nullptr, 12031, 0, 3},
-    {"cutAfterTheCodeByReset", nullptr, "cut_code_reset", "x", Failure, 0, nullptr, 0, 0, 3},
-    {"cutInsideAValue", nullptr, "cut_in_value", "x", Failure, 0, nullptr, 12031, 0, 3},
+    {"hostDoesNotResolve", {"/hosts?name=billing.vorn.example&addr=none"}, "load0001", "pw0001",
+     Both(Fails(12007, 3))},
+    {"connectionRefused", {"/listen?port=80&on=0"}, "load0001", "pw0001", Both(Fails(12029, 3))},
+    // A port whose accept queue is full: the connect is never answered.
+    // libvorn.so gives up after its 10-second connect time-out. Wine's
+    // WinINet sets no time-out on a connect: it waits until the kernel gives
+    // up its retries, after about 130 s, far beyond the limit of a check,
+    // which then ends with the limit's code.
+    {"connectNeverAnswered", {"/listen?port=80&on=full"}, "load0001", "pw0001",
+     {Fails(12002, 150, 120).Requests(0), Fails(12002, 12, 9).Requests(0)}, 0, nullptr,
+     Runs::Long},
+    // A TLS port that accepts and says nothing. libvorn.so counts the
+    // handshake into its connect time-out; Wine sets none on a handshake and
+    // waits until the server lets go (after the 20 s set here), then tries
+    // once more on a new connection and waits again, and fails the send
+    // with 12157.
+    {"tlsHandshakeNeverAnswered", {"/tls?port=9001&cert=silent", "/hang?ms=20000"}, "5550000002",
+     "demo", {Fails(12157, 45, 39).Requests(0), Fails(12002, 12, 9).Requests(0)}, 0, nullptr,
+     Runs::Long},
+    // A TLS port that answers the client's hello in plain HTTP.
+    {"plainHttpOnTheTlsPort", {"/tls?port=9001&cert=plain"}, "5550000002", "demo",
+     Both(Fails(12157, 3).Requests(0))},
+    // A server that accepts and never answers ends in a failure within the
+    // time-out of the step, never a hang.
+    {"hangBeforeStatusLine", {}, "hang_status", "x", Both(Fails(12030, 15, 9))},
+    {"resetAfterTheRequest", {}, "reset", "x", Both(Fails(12030, 3))},
+    // A server that closes without a byte, or answers a line that is no
+    // status line. libvorn.so fails the send: no valid response (12152).
+    // Wine's WinINet lets the send succeed: with status 0, which fails the
+    // check with the code the status query leaves (0); or with the line read
+    // as a status of 200 and the rest as a body, which the web form reads as
+    // an answer without a code.
+    {"closedWithoutAnAnswer", {}, "close_unanswered", "x", {Fails(0, 3), Fails(12152, 3)}},
+    {"answerThatIsNotHttp", {}, "not_http", "x", {Invalid(3), Fails(12152, 3)}},
+    // A body that ends before its Content-Length is a failure, however it
+    // ends: with the code of the read that failed, a receive time-out
+    // (10060) or a reset (10054), or 12031 for a body cut by a close.
+    {"hangHalfwayThroughBody", {}, "hang_body", "x", Both(Fails(10060, 15, 9))},
+    {"closeHalfwayThroughBody", {}, "close_mid", "x", Both(Fails(12031, 3))},
+    {"cutAfterTheCodeByClose", {}, "cut_code_close", "x", Both(Fails(12031, 3))},
+    {"cutAfterTheCodeByReset", {}, "cut_code_reset", "x", Both(Fails(10054, 3))},
+    {"cutInsideAValue", {}, "cut_in_value", "x", Both(Fails(12031, 3))},
     // The card information cut mid-way: no sign-off follows.
-    {"cardReplyCutMidway", nullptr, "5556000001", "x", Failure, 0, nullptr, 12031, 0, 3, false,
-     1024, 3},
-    {"status301", nullptr, "status301", "x", Failure, 0, nullptr, 0, 0, 3},
-    {"status404", nullptr, "status404", "x", Failure, 0, nullptr, 0, 0, 3},
-    {"status500", nullptr, "status500", "x", Failure, 0, nullptr, 0, 0, 3},
-    {"status200EmptyBody", nullptr, "empty200", "x", Failure, 0, nullptr, 0, 0, 3},
-    {"oneMebibyteBody", nullptr, "big1m", "x", Ok, 1048.576, nullptr, 0, 0, 10},
-    {"fourMebibyteBody", nullptr, "big4m", "x", Ok, 4194.304, "4 MiB", 0, 0, 10},
+    {"cardReplyCutMidway", {}, "5556000001", "x", Both(Fails(12031, 3).Requests(3))},
+    // A status other than 200 fails with the code the status query leaves:
+    // none. Neither build follows a redirect: one request, and the 301 is
+    // the status.
+    {"status301", {}, "status301", "x", Both(Fails(0, 3).Requests(1))},
+    {"status404", {}, "status404", "x", Both(Fails(0, 3))},
+    {"status500", {}, "status500", "x", Both(Fails(0, 3))},
+    {"status200EmptyBody", {}, "empty200", "x", Both(Fails(0, 3))},
+    {"oneMebibyteBody", {}, "big1m", "x", Both(Succeeds(10)), 1048.576},
+    {"fourMebibyteBody", {}, "big4m", "x", Both(Succeeds(10)), 4194.304, "4 MiB"},
     // Longer bodies are not collected: announced, they are not read at all,
     // but Wine's WinINet drains the unread body of a kept-alive reply when
     // the request is closed, which takes it some seconds for 64 MiB.
-    {"body64MiBAnnounced", nullptr, "big64m", "x", Failure, 0, nullptr, 12152, 0, 10},
-    {"body64MiBUnannounced", nullptr, "big64m_open", "x", Failure, 0, nullptr, 12152, 0, 5},
-    {"fourByteUtf8Sequence", nullptr, "utf8_4", "x", Outcome::InvalidAnswer, 0, nullptr, 0, 0, 3},
-    {"bodyCutInsideTwoByteSequence", nullptr, "utf8_cut2", "x", Outcome::InvalidAnswer, 0,
-     nullptr, 0, 0, 3},
-    {"codeWithoutEndTag", nullptr, "code_open", "x", Ok, 21.5, nullptr, 0, 0, 3},
-    {"message64KiBIntoCapacity16", nullptr, "msg64k", "x", Outcome::ServerMessage, 0, nullptr, 0,
-     0, 3, false, 16},
-    {"message64KiBIntoCapacity1024", nullptr, "msg64k", "x", Outcome::ServerMessage, 0, nullptr,
-     0, 0, 3, false, 1024},
+    {"body64MiBAnnounced", {}, "big64m", "x", Both(Fails(12152, 10))},
+    {"body64MiBUnannounced", {}, "big64m_open", "x", Both(Fails(12152, 5))},
+    {"fourByteUtf8Sequence", {}, "utf8_4", "x", Both(Invalid(3))},
+    {"bodyCutInsideTwoByteSequence", {}, "utf8_cut2", "x", Both(Invalid(3))},
+    {"codeWithoutEndTag", {}, "code_open", "x", Both(Succeeds(3)), 21.5},
+    {"message64KiBIntoCapacity16", {}, "msg64k", "x", Both(Message(3)), 0, nullptr,
+     Runs::Quickly, 16},
+    {"message64KiBIntoCapacity1024", {}, "msg64k", "x", Both(Message(3))},
     // XML text in card values is decoded; the web form's text stands as sent.
-    {"cardValuesAsXmlText", nullptr, "5554000001", "x", Ok, 12.5, FamilyTariff, 0, 0, 3},
-    {"phoneTariffAsXmlText", nullptr, "5554000003", "x", Ok, 33.5, CallsTariff, 0, 0, 3},
-    {"webFormTextNotDecoded", nullptr, "amp_web", "x", Ok, 3, "A &amp; B &lt; &#1071;", 0, 0, 3},
-    {"expiredCertificate", "/tls?port=9001&cert=expired", "5550000002", "demo", Failure, 0,
-     nullptr, 0, 0, 3, false, 1024, 0},
-    {"certificateForAnotherName", "/tls?port=9001&cert=wrongname", "5550000002", "demo", Failure,
-     0, nullptr, 0, 0, 3, false, 1024, 0},
-    {"certificateOfAnUntrustedCa", "/tls?port=9001&cert=untrusted", "5550000002", "demo",
-     Failure, 0, nullptr, 0, 0, 3, false, 1024, 0},
+    {"cardValuesAsXmlText", {}, "5554000001", "x", Both(Succeeds(3)), 12.5, FamilyTariff},
+    {"phoneTariffAsXmlText", {}, "5554000003", "x", Both(Succeeds(3)), 33.5, CallsTariff},
+    {"webFormTextNotDecoded", {}, "amp_web", "x", Both(Succeeds(3)), 3, "A &amp; B &lt; &#1071;"},
+    // Bad certificates fail before a request, so no password is sent. An
+    // untrusted authority gives the code that Wine gives (12057, where
+    // Windows says 12045); libvorn.so gives the same.
+    {"expiredCertificate", {"/tls?port=9001&cert=expired"}, "5550000002", "demo",
+     Both(Fails(12037, 3).Requests(0))},
+    {"certificateForAnotherName", {"/tls?port=9001&cert=wrongname"}, "5550000002", "demo",
+     Both(Fails(12038, 3).Requests(0))},
+    {"certificateOfAnUntrustedCa", {"/tls?port=9001&cert=untrusted"}, "5550000002", "demo",
+     Both(Fails(12057, 3).Requests(0))},
     // The 60-second limit of a whole check. Wine's WinINet keeps the receive
     // time-out that was in force at the send for every read of the reply, so
-    // a byte every 9 s may carry a read up to that time-out past the limit.
-    {"trickleOfABytePer400ms", nullptr, "trickle", "x", Failure, 0, nullptr, 12002, 59, 61, true},
-    {"trickleOfABytePer9s", nullptr, "trickle9s", "x", Failure, 0, nullptr, 12002, 59, 71, true},
+    // a byte every 9 s may carry a read up to that time-out past the limit;
+    // libvorn.so shortens each wait to what is left of the limit.
+    {"trickleOfABytePer400ms", {}, "trickle", "x", Both(Fails(12002, 61, 59)), 0, nullptr,
+     Runs::IntoTheLimit},
+    {"trickleOfABytePer9s", {}, "trickle9s", "x", {Fails(12002, 71, 59), Fails(12002, 61, 59)}, 0,
+     nullptr, Runs::IntoTheLimit},
     // 100 bytes at once, then a trickle: no read may wait for more than came.
-    {"burstThenTrickle", nullptr, "burst_trickle", "x", Failure, 0, nullptr, 12002, 59, 61, true},
-    {"slowSignOffAfterASlowDialogue", nullptr, "5556000002", "x", Failure, 0, nullptr, 12002, 59,
-     61, true},
+    {"burstThenTrickle", {}, "burst_trickle", "x", Both(Fails(12002, 61, 59)), 0, nullptr,
+     Runs::IntoTheLimit},
+    {"slowSignOffAfterASlowDialogue", {}, "5556000002", "x", Both(Fails(12002, 61, 59)), 0,
+     nullptr, Runs::IntoTheLimit},
 };
 
 // What the check gave, for the record in the test log.
-void Report(const Fault& f, const CheckResult& r) {
+void Report(const Fault& f, const CheckResult& r, const sim::PortCounts& seen) {
   const std::string outcome =
       r.result ? "success, money " + std::to_string(r.money) + ", tariff " + r.tariff
                : r.error.substr(0, 200);
-  printf("[ result ] %s: %.2f s, %s; peak working set %lu KiB\n", f.name, r.seconds,
-         outcome.c_str(), (unsigned long)(footprint::Measure().peakWorkingSet / 1024));
+  printf("[ result ] %s (%s): %.2f s, %s; %lld connections, %lld requests; peak memory %lu KiB\n",
+         f.name, BuildName(), r.seconds, outcome.c_str(), seen.connections, seen.requests,
+         (unsigned long)(footprint::Measure().peak / 1024));
 }
 
 class FaultMatrix : public SimulatorTest, public ::testing::WithParamInterface<Fault> {};
 
 TEST_P(FaultMatrix, EndsAsItMustWritingOnlyTheRightOutputs) {
   const Fault& f = GetParam();
-  if (f.setup) {
-    ASSERT_FALSE(sim::Post(f.setup).IsNull()) << f.setup;
-  }
+  const Expect& e = ForBuild(f.expect.wine, f.expect.native);
+  for (const char* setup : f.setup)
+    if (setup) {
+      ASSERT_FALSE(sim::Post(setup).is_null()) << setup;
+    }
   const CheckResult r = Check(f.login, f.password, 1024, f.errorCapacity);
-  Report(f, r);
-  EXPECT_GE(r.seconds, f.minSeconds);
-  EXPECT_LT(r.seconds, f.maxSeconds);
-  switch (f.outcome) {
+  const sim::PortCounts seen = sim::TotalCounts({80, 9001, 9002});
+  Report(f, r, seen);
+  EXPECT_GE(r.seconds, e.minSeconds);
+  EXPECT_LT(r.seconds, e.maxSeconds);
+  switch (e.outcome) {
     case Outcome::Success:
       ExpectSuccessOnly(r);
       EXPECT_EQ(r.money, f.money);
@@ -125,10 +195,7 @@ TEST_P(FaultMatrix, EndsAsItMustWritingOnlyTheRightOutputs) {
       break;
     case Outcome::ConnectionFailure:
       ExpectFailureOnly(r);
-      ASSERT_TRUE(IsConnectionFailure(r.error)) << r.error;
-      if (f.code) {
-        EXPECT_EQ(ConnectionFailureCode(r.error), f.code) << r.error;
-      }
+      EXPECT_EQ(r.error, ConnectionFailureText(e.code));
       break;
     case Outcome::InvalidAnswer:
       ExpectFailureOnly(r);
@@ -141,24 +208,26 @@ TEST_P(FaultMatrix, EndsAsItMustWritingOnlyTheRightOutputs) {
       break;
     }
   }
-  if (f.requestsOn9001 >= 0) {
-    EXPECT_EQ(sim::Counts(9001).requests, f.requestsOn9001);
+  if (e.requests >= 0) {
+    EXPECT_EQ(seen.requests, e.requests);
   }
 }
 
-// The rows that run into the 60-second limit, each apart, so that ctest can
-// run them side by side with the rest.
-std::vector<Fault> Rows(bool deadline) {
+// The rows that run one way, so that ctest can run the long ones side by
+// side with the rest, each apart.
+std::vector<Fault> Rows(Runs runs) {
   std::vector<Fault> rows;
   for (const Fault& f : Faults)
-    if (f.deadline == deadline) rows.push_back(f);
+    if (f.runs == runs) rows.push_back(f);
   return rows;
 }
 
 std::string RowName(const ::testing::TestParamInfo<Fault>& info) { return info.param.name; }
 
-INSTANTIATE_TEST_SUITE_P(Faults, FaultMatrix, ::testing::ValuesIn(Rows(false)), RowName);
-INSTANTIATE_TEST_SUITE_P(Deadline, FaultMatrix, ::testing::ValuesIn(Rows(true)), RowName);
+INSTANTIATE_TEST_SUITE_P(Faults, FaultMatrix, ::testing::ValuesIn(Rows(Runs::Quickly)), RowName);
+INSTANTIATE_TEST_SUITE_P(Deadline, FaultMatrix, ::testing::ValuesIn(Rows(Runs::IntoTheLimit)),
+                         RowName);
+INSTANTIATE_TEST_SUITE_P(Long, FaultMatrix, ::testing::ValuesIn(Rows(Runs::Long)), RowName);
 
 }  // namespace
 }  // namespace e2e

@@ -1,23 +1,32 @@
-// What the test process holds: kernel handles and private memory, to see
-// that checks and reloads of the module leave nothing behind.
+// What the test process holds, to see that checks and reloads of the module
+// leave nothing behind: kernel handles and private memory on Windows
+// (windows/Footprint.cpp), descriptors, threads and resident memory on
+// Linux (posix/Footprint.cpp).
 #pragma once
 
 #include <stddef.h>
 
+#include <string>
+
 namespace footprint {
 
 struct Footprint {
-  unsigned long handles = 0;
-  size_t privateBytes = 0;     // the process's private bytes now
-  size_t peakWorkingSet = 0;   // the most memory it has held (Wine keeps no
-                               // peak of the private bytes)
+  long handles = 0;   // kernel handles, or open descriptors
+  long threads = -1;  // threads of the process; -1 where not counted
+  size_t memory = 0;  // private bytes, or resident bytes
+  size_t peak = 0;    // the most memory the process has held: its peak
+                      // working set (Wine keeps no peak of the private
+                      // bytes), or its peak resident set
 };
 
 Footprint Measure();
 
-// Fails the running test when `late` holds more than 16 handles or 4 MiB of
-// private memory more than `early`, and prints both, named by `when`.
+// Fails the running test when `late` holds more than the build allows over
+// `early` (bounds in the port's file), and prints both, named by `when`.
 void ExpectSteady(const Footprint& early, const Footprint& late, const char* earlyWhen,
                   const char* lateWhen);
+
+// Whether the library loaded from `path` is still in the process.
+bool LibraryLoaded(const std::string& path);
 
 }  // namespace footprint

@@ -1,3 +1,5 @@
+// The values of the simulator's load accounts, from the rules of
+// simulator/README.md ("Load accounts").
 #include "tests/e2e/LoadAccounts.h"
 
 #include <stdio.h>

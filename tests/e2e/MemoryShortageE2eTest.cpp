@@ -1,11 +1,15 @@
 // A host whose address space is all but used up: a check that cannot get
 // the memory it needs fails with the connection-failure text, never with a
 // wrong balance, a wrong text or a dead host, and once memory is back the
-// same check succeeds.
+// same check succeeds. The 32-bit DLL has its own small address space; the
+// Linux library gets one from a lowered limit (AddressSpace.h), except
+// under a sanitizer.
+#include <stdio.h>
 #include <stdlib.h>
 
 #include <vector>
 
+#include "tests/e2e/AddressSpace.h"
 #include "tests/e2e/E2eSupport.h"
 
 namespace e2e {
@@ -42,8 +46,15 @@ class AddressSpaceHog {
 
 class MemoryShortageE2e : public SimulatorTest {};
 
+// What a lowered limit leaves above the process's size: room for the hog's
+// own list and the largest blocks, all of which the hog then takes.
+constexpr unsigned long long Headroom = 256ull << 20;
+
 TEST_F(MemoryShortageE2e, ACheckShortOfMemoryFailsAndTheHostLivesOn) {
-  if (sizeof(void*) != 4) GTEST_SKIP() << "only a 32-bit host runs out of address space";
+  {
+    const e2e::AddressSpaceLimit probe(Headroom);
+    if (!probe.Unavailable().empty()) GTEST_SKIP() << probe.Unavailable();
+  }
   // One check first, so that the platform's own start-up is done.
   ExpectSuccessOnly(Check("1234567", "secret"));
   // The reply holds its code first and its values after 1 MiB of padding:
@@ -52,6 +63,7 @@ TEST_F(MemoryShortageE2e, ACheckShortOfMemoryFailsAndTheHostLivesOn) {
   for (size_t leave : {64u << 10, 256u << 10, 1u << 20, 4u << 20, 16u << 20}) {
     CheckResult r;
     {
+      const AddressSpaceLimit limit(Headroom);
       AddressSpaceHog hog(leave);
       r = Check("big1m_code_first", "x");
     }

@@ -1,37 +1,41 @@
-// The real vorn.dll, loaded from the test program's folder as a host
-// loads it, and one balance check with every output pre-filled.
+// The module under test, loaded through the hosts' loader seam (vorn_loader,
+// host/ModuleExports.h) as a host loads it, and one balance check with
+// every output pre-filled. The module is the one named by $VORN_MODULE, or
+// else the default one: vorn.dll beside the test program (Windows), or
+// libvorn.so.1 beside it or where the system finds it (Linux).
 #pragma once
 
 #include <stdint.h>
 
 #include <string>
 
-#include "module/vorn_module.h"
+#include "host/ModuleExports.h"
+#include "tests/e2e/CodePage.h"
 
 namespace module_under_test {
 
-struct Exports {
-  decltype(&::GetAccountState) GetAccountState = nullptr;
-  decltype(&::GetModuleInfo) GetModuleInfo = nullptr;
-};
+using Exports = loader::VornExports;
 
-// Loads the module once per process; fails the caller's test when absent.
+// The module loaded once for the whole process and never freed, as most
+// hosts keep it (and so that the sanitizers see its libraries to the end);
+// fails the caller's test when it cannot be loaded.
 const Exports& Module();
 
-// The module loaded afresh from the test program's folder, as a host that
-// reloads it does, and freed again when the object goes.
+// The module loaded afresh, as a host that reloads it does, and freed again
+// when the object goes.
 class FreshModule {
  public:
   FreshModule();
-  ~FreshModule();
   FreshModule(const FreshModule&) = delete;
   FreshModule& operator=(const FreshModule&) = delete;
-  bool Loaded() const { return exports_.GetAccountState != nullptr; }
-  const Exports& exports() const { return exports_; }
+  bool Loaded() const { return loaded_; }
+  const Exports& exports() const { return module_.Exports(); }
+  // The file it was loaded from.
+  const std::string& Path() const { return module_.Path(); }
 
  private:
-  void* library_ = nullptr;
-  Exports exports_;
+  loader::Module module_;
+  bool loaded_ = false;
 };
 
 constexpr char Sentinel = 0x5A;
@@ -57,17 +61,14 @@ struct CheckResult {
   }
 };
 
-// login and password in UTF-8 (converted to the ANSI code page for the
-// module); capacities of the tariff and error buffers.
+// login and password in UTF-8 (converted to the module's code page);
+// capacities of the tariff and error buffers.
 CheckResult Check(const std::string& login, const std::string& password,
                   uint32_t tariffCapacity = 1024, uint32_t errorCapacity = 1024);
 // The same check through the exports of a given load of the module.
 CheckResult CheckWith(const Exports& module, const std::string& login,
                       const std::string& password, uint32_t tariffCapacity = 1024,
                       uint32_t errorCapacity = 1024);
-
-std::string AnsiFromUtf8(const std::string& utf8);
-std::string Utf8FromAnsi(const std::string& ansi);
 
 // The connection-failure text with an unknown code: the part before "%d".
 std::string ConnectionFailurePrefix();

@@ -19,11 +19,11 @@ TEST_F(WebFormE2e, TheExampleAccountGivesItsValues) {
   EXPECT_EQ(r.tariffDaysLeft, 12);
   // One post of the login and the digest, nothing else.
   const Json requests = sim::Requests();
-  ASSERT_EQ(requests.Size(), 1u);
-  EXPECT_EQ(requests[0]["body"].String(),
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(requests.at(0).at("body"),
             "Login=1234567&Password=5EBE2294ECD0E0F08EAB7690D2A6EE69\r\n");
-  EXPECT_EQ(requests[0]["method"].String(), "POST");
-  EXPECT_EQ(requests[0]["path"].String(), "/v2/VORNOnLine/v2/get_card_info.asp");
+  EXPECT_EQ(requests.at(0).at("method"), "POST");
+  EXPECT_EQ(requests.at(0).at("path"), "/v2/VORNOnLine/v2/get_card_info.asp");
 }
 
 TEST_F(WebFormE2e, CyrillicLoginAndPasswordTravelInCodePage1251) {
@@ -31,8 +31,17 @@ TEST_F(WebFormE2e, CyrillicLoginAndPasswordTravelInCodePage1251) {
   const CheckResult r = Check(login, u8"\u043f\u0430\u0440\u043e\u043b\u044c");
   ExpectSuccessOnly(r);
   EXPECT_EQ(r.money, -15.5);
+  EXPECT_EQ(r.overdraft, 0);
+  EXPECT_EQ(r.active, 0);
   EXPECT_EQ(r.minutes, 120.25);
+  EXPECT_EQ(r.tariff, u8"\u0422\u0430\u0440\u0438\u0444 \u0412\u041e\u0420\u041d");
   EXPECT_EQ(r.tariff, sim::WebValue(login, "tarif"));
+  EXPECT_EQ(r.tariffDays, 31);
+  EXPECT_EQ(r.tariffDaysLeft, 0);
+  // The login's bytes as the server got them: code page 1251.
+  const Json requests = sim::Requests();
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(requests.at(0).at("form").at("login"), u8"\u00e0\u00e1\u00ee\u00ed\u00e5\u00ed\u00f2");
 }
 
 struct FailureCase {

@@ -19,7 +19,7 @@
 
 #include "platform/platform.h"
 #include "tests/posix/LocalServer.h"
-#include "tests/posix/SimControl.h"
+#include "tests/e2e/Simulator.h"
 
 namespace {
 

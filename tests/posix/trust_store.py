@@ -3,21 +3,23 @@
 
 Run inside scripts/netns-run:
 
-    trust_store.py NATIVE_PROBE [WINE_PROBE]
+    trust_store.py NATIVE_HOST [WINDOWS_HOST]
 
 There /etc/ssl/certs holds the test CA in both forms: hashed in the folder,
 and in the bundle ca-certificates.crt inside it. For each case of the table
 below this script makes a folder of its own from that one, mounts it over
 /etc/ssl/certs in a mount namespace of its own (unshare -m, so that the
 namespace's mounts, and the real /etc/ssl, stay as they are) and has the
-native vorn-fault-probe make one POST to the card service, whose
-certificate the test CA signed. The build trusts the hashed folder where
-it holds certificates under hashed names, and the bundle only where it
-holds none; with neither holding the test CA it trusts nothing. With
-WINE_PROBE the case without any certificate folder runs under Wine too,
-which must give the same code; it is the only Wine process of the run,
-since Wine takes the system's certificates in once per wineserver.
+native host (build/linux/vorn, over libvorn.so.1) check a card account
+on the card service, whose certificate the test CA signed. The library
+trusts the hashed folder where it holds certificates under hashed names,
+and the bundle only where it holds none; with neither holding the test CA
+it trusts nothing. With WINDOWS_HOST (vorn-host.exe) the case without any
+certificate folder runs under Wine too, which must give the same code; it
+is the only Wine process of the run, since Wine takes the system's
+certificates in once per wineserver.
 """
+import json
 import os
 import re
 import shutil
@@ -33,6 +35,8 @@ BUNDLE = "ca-certificates.crt"
 # The names under which OpenSSL looks a certificate up by its subject's hash.
 HASHED = re.compile(r"[0-9a-f]{8}\.[0-9]+$")
 UNTRUSTED = 12057
+# A card account of the simulator, and its password.
+LOGIN, PASSWORD = "5550000002", "demo"
 
 # name, the folder ("hashed": every entry, "unhashed": none under a hashed
 # name, as a folder that was never rehashed, None: no /etc/ssl/certs at
@@ -79,40 +83,47 @@ def make_folder(where, kind, ca_in_folder, ca_in_bundle, test_ca):
     return folder
 
 
-def run_probe(command, folder):
-    """The probe's output, with `folder` (or nothing) over /etc/ssl/certs."""
+def run_check(command, folder):
+    """The host's output, with `folder` (or nothing) over /etc/ssl/certs."""
     mount = ('mount --bind "$1" %s' % CERTS) if folder else "mount -t tmpfs tmpfs /etc/ssl"
     script = mount + ' && shift && exec "$@"'
     args = ["unshare", "-m", "--propagation", "private", "sh", "-c", script, "sh",
-            folder or ""] + command + ["cards.vorn.example", "9001", "1", "2000", "x"]
-    done = subprocess.run(args, capture_output=True, text=True, timeout=60)
+            folder or ""] + command + ["check", LOGIN, "--password-stdin", "--json"]
+    done = subprocess.run(args, input=PASSWORD + "\n", capture_output=True, text=True,
+                          timeout=120)
     return done.stdout + done.stderr
 
 
 def verdict_of(output):
-    """ok when the handshake verified and a status came, else the code."""
-    if re.search(r"^send ok", output, re.M) and re.search(r"^status ok", output, re.M):
-        return "ok"
-    found = re.findall(r"^verdict: failed (\d+)", output, re.M)
-    return int(found[-1]) if found else "none"
+    """ok for a balance, else the code that the error text ends with."""
+    for line in output.splitlines():
+        try:
+            result = json.loads(line)
+        except ValueError:
+            continue
+        if result.get("ok"):
+            return "ok"
+        found = re.search(r"(\d+)\D*$", result.get("error", ""))
+        return int(found.group(1)) if found else result.get("error")
+    return "none"
 
 
 def main(argv):
     if len(argv) not in (2, 3) or not CONTROL:
         print(__doc__)
         return 2
-    probes = [("native", [argv[1]])]
+    hosts = [("native", [argv[1]])]
     if len(argv) == 3:
-        probes.append(("wine", [os.path.join(ROOT, "scripts", "wine-run"), argv[2]]))
+        hosts.append(("wine", [os.path.join(ROOT, "scripts", "wine-run"), argv[2]]))
     test_ca = read(os.path.join(os.environ["VORN_SIM_DIR"], "ca.crt"))
     control("/reset?switches=1")
     failures = runs = 0
     for name, kind, ca_in_folder, ca_in_bundle, expected, *wine_too in CASES:
-        for label, command in probes if wine_too else probes[:1]:
+        for label, command in hosts if wine_too else hosts[:1]:
             with tempfile.TemporaryDirectory() as where:
                 folder = make_folder(where, kind, ca_in_folder, ca_in_bundle, test_ca) \
                     if kind else None
-                output = run_probe(command, folder)
+                output = run_check(command, folder)
             got = verdict_of(output)
             good = got == expected
             failures, runs = failures + (not good), runs + 1

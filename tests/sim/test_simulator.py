@@ -370,6 +370,13 @@ class SimulatorTest(unittest.TestCase):
         with self.assertRaises(ConnectionResetError):
             c.sock.recv(1)
         c.close()
+        # closed without a byte; a first line that is no status line
+        for login, sent in (("close_unanswered", b""), ("not_http", b"this is not HTTP at all\r\n\r\n")):
+            c = Conn(WEB_HOST, WEB_PORT)
+            c.send(WEB_PATH, web_body(login, "any"), FORM_CTYPE)
+            self.assertTrue(c.closed_by_server(2), login)
+            self.assertEqual(sent, c.buf, login)
+            c.close()
         c = Conn(WEB_HOST, WEB_PORT)
         c.send(WEB_PATH, web_body("close_mid", "any"), FORM_CTYPE)
         self.assertTrue(c.closed_by_server(2))
@@ -658,6 +665,27 @@ class SimulatorTest(unittest.TestCase):
             socket.create_connection(("127.0.0.1", 80), timeout=2)
         control("POST", "/listen?port=80&on=1")
         self.assertEqual("0", web_post("1234567", "secret").tag("code"))
+
+        # a full accept queue: a connect neither succeeds nor is refused
+        self.assertEqual("full", control("POST", "/listen?port=80&on=full")["listening"]["80"])
+        with self.assertRaises(socket.timeout):
+            socket.create_connection(("127.0.0.1", 80), timeout=1.5)
+        control("POST", "/listen?port=80&on=1")
+        self.assertEqual("0", web_post("1234567", "secret").tag("code"))
+
+        # a TLS port that accepts and never answers the handshake
+        control("POST", "/tls?port=9001&cert=silent")
+        with self.assertRaises(socket.timeout):
+            Conn(CARDS_HOST, CARDS_PORT, tls=True, timeout=1.5)
+        # ... and one that answers the TLS hello in plain HTTP
+        control("POST", "/tls?port=9001&cert=plain")
+        with self.assertRaises(ssl.SSLError):
+            Conn(CARDS_HOST, CARDS_PORT, tls=True, timeout=5)
+        raw = socket.create_connection(("127.0.0.1", CARDS_PORT), timeout=5)
+        raw.sendall(b"hello")
+        self.assertTrue(raw.recv(100).startswith(b"HTTP/1.1 400 "))
+        raw.close()
+        control("POST", "/tls?port=9001&cert=good")
 
         # certificates: each bad one fails verification; the switch closes
         # an open kept-alive connection

@@ -1,4 +1,5 @@
-// Handle and memory counts of the test process.
+// Handle and memory counts of the test process on Windows. A check or a
+// reload may leave at most 16 handles and 4 MiB of private memory behind.
 #include "tests/e2e/Footprint.h"
 
 #include <gtest/gtest.h>
@@ -13,8 +14,8 @@ namespace {
 
 // Kernel handles counted by asking the handle table about every value,
 // which works the same under Wine, whose handle-count query is a stub.
-unsigned long CountHandles() {
-  unsigned long count = 0;
+long CountHandles() {
+  long count = 0;
   DWORD flags = 0;
   for (uintptr_t value = 4; value < 0x10000; value += 4)
     if (GetHandleInformation(reinterpret_cast<HANDLE>(value), &flags)) ++count;
@@ -29,23 +30,25 @@ Footprint Measure() {
   PROCESS_MEMORY_COUNTERS counters{};
   counters.cb = sizeof counters;
   if (GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters)) {
-    f.privateBytes = counters.PagefileUsage;
-    f.peakWorkingSet = counters.PeakWorkingSetSize;
+    f.memory = counters.PagefileUsage;
+    f.peak = counters.PeakWorkingSetSize;
   }
   return f;
 }
 
 void ExpectSteady(const Footprint& early, const Footprint& late, const char* earlyWhen,
                   const char* lateWhen) {
-  ASSERT_GT(early.handles, 0u);
-  ASSERT_GT(early.privateBytes, 0u);
-  EXPECT_LE(late.handles, early.handles + 16u)
+  ASSERT_GT(early.handles, 0);
+  ASSERT_GT(early.memory, 0u);
+  EXPECT_LE(late.handles, early.handles + 16)
       << "handles " << early.handles << " -> " << late.handles;
-  EXPECT_LE(late.privateBytes, early.privateBytes + 4u * 1024 * 1024)
-      << "private bytes " << early.privateBytes << " -> " << late.privateBytes;
-  printf("[ footprint ] after %s: %lu handles, %lu KiB; after %s: %lu handles, %lu KiB\n",
-         earlyWhen, early.handles, (unsigned long)(early.privateBytes / 1024), lateWhen,
-         late.handles, (unsigned long)(late.privateBytes / 1024));
+  EXPECT_LE(late.memory, early.memory + 4u * 1024 * 1024)
+      << "private bytes " << early.memory << " -> " << late.memory;
+  printf("[ footprint ] after %s: %ld handles, %lu KiB; after %s: %ld handles, %lu KiB\n",
+         earlyWhen, early.handles, (unsigned long)(early.memory / 1024), lateWhen,
+         late.handles, (unsigned long)(late.memory / 1024));
 }
+
+bool LibraryLoaded(const std::string& path) { return GetModuleHandleA(path.c_str()) != nullptr; }
 
 }  // namespace footprint

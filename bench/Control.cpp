@@ -1,7 +1,8 @@
-// The bench's control calls on Linux, through tests/posix/SimControl.h.
+// The bench's control calls, through the end-to-end tests' control client
+// (tests/e2e/Simulator.h).
 #include "bench/Control.h"
 
-#include "tests/posix/SimControl.h"
+#include "tests/e2e/Simulator.h"
 
 namespace bench {
 
@@ -19,6 +20,15 @@ std::vector<ConnectionCounts> ControlCounts(const std::vector<int>& ports) {
     counts.push_back(c);
   }
   return counts;
+}
+
+std::map<std::string, std::string> ControlWebDigests() {
+  std::map<std::string, std::string> digests;
+  const sim::Json accounts = sim::Get("/accounts");
+  if (!accounts.contains("web")) return digests;
+  for (const sim::Json& account : accounts["web"])
+    digests[account.value("login", "")] = account.value("digest", "");
+  return digests;
 }
 
 }  // namespace bench
