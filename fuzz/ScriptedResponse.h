@@ -1,8 +1,9 @@
-// What the fake internet client answers, read from a fuzz input, and what
-// the module reads of it. Both query targets use the same layout, which
-// fuzz/make_seeds.py writes for the seeds: every control byte is taken from
-// the end of the input (as FuzzedDataProvider takes integers), every body
-// from the front.
+// What the fake internet client answers, read from a fuzz input. Both
+// query targets use the same layout, which fuzz/make_seeds.py writes for
+// the seeds: every control byte is taken from the end of the input (as
+// FuzzedDataProvider takes integers), every body from the front. Controls
+// added later are read only when a flag bit that used to be free asks for
+// them, so that inputs written before keep their meaning.
 #pragma once
 
 #include <fuzzer/FuzzedDataProvider.h>
@@ -15,52 +16,59 @@
 namespace fuzzhost {
 
 // One byte: bit 0 fails the internet session; bits 1-2 and 3-4 fail the
-// n-th connection and the n-th request (0: none, n: the (n-1)-th).
+// n-th connection and the n-th request (0: none, n: the (n-1)-th); bit 5
+// starts the clock at a 32-bit tick count that follows the capacities
+// (otherwise at 0). Bits 6 and 7 are free.
 struct OpenFailures {
   bool session = false;
   int connect = -1;
   int request = -1;
-  bool Any() const { return session || connect >= 0 || request >= 0; }
   // Whether the first connection and request of a query open.
   bool FirstPhaseOpens() const { return !session && connect != 0 && request != 0; }
 };
+constexpr uint8_t kClockStartGiven = 32;
 
 // The start of a query target: a fresh fake, the open failures scripted,
-// and the tariff and error capacities of the call (a byte each).
+// the tariff and error capacities of the call (a byte each), and the
+// clock's start.
 OpenFailures BeginQuery(FuzzedDataProvider& input, HostCall& call);
 
-// The bits of a response's flag byte. Bits 5 to 7 are free; seeds leave
-// them 0.
+// The bits of a response's flag byte.
 enum ResponseFlag : uint8_t {
   kSendFails = 1,         // HttpSendRequestA fails
   kStatusQueryFails = 2,  // HttpQueryInfoA fails
   kAvailableFails = 4,    // InternetQueryDataAvailable fails
   kOwnStatus = 8,         // the status is the next value instead of 200
   kReadFails = 16,        // the read numbered by the last value fails
+  // A Content-Length header: a byte (bit 0: counted from the size limit,
+  // otherwise from the body's length) and a signed 32-bit difference.
+  kAnnouncesLength = 32,
+  // The waits take time: the send's and that of each availability query
+  // and each read, two 16-bit counts of milliseconds.
+  kTakesTime = 64,
+  // The body is repeated up to a length beyond the size limit: 4 MiB + 1
+  // plus a byte; the first available count then counts 64 KiB units. (A
+  // reply of the limit itself succeeds, and reading its values costs
+  // seconds under the fuzzer's instrumentation: the unit tests hold it.)
+  kLongBody = 128,
 };
 
-// Four control values of one response, body left empty: the flags, a
-// 16-bit status, the first available count (0: the whole body) and the
-// number of the read that fails (0 to 3).
-fake::Response ConsumeResponseControls(FuzzedDataProvider& input);
+// The controls of one response, read before its body.
+struct AnswerControls {
+  fake::Response response;  // without its body and Content-Length
+  bool announces = false;
+  bool lengthFromLimit = false;
+  int32_t lengthDifference = 0;
+  bool longBody = false;
+  uint8_t longLength = 0;
+};
 
-// Whether the module takes this response as answered: sent, status 200, at
-// least one byte available, and no read failing before the end of the body.
-bool Answers(const fake::Response& response);
+// The controls of one response: the flags, a 16-bit status, the first
+// available count (0: the whole body), the number of the read that fails
+// (0 to 3), then those that the flags ask for.
+AnswerControls ConsumeResponseControls(FuzzedDataProvider& input);
 
-// The bytes that the module's reads collect of an answered response: the
-// whole body (a read that fails fails the response).
-std::string ReplyBytes(const fake::Response& response);
-
-// The reply text that the module makes of those bytes (rules::ReplyText).
-std::string ReplyText(const fake::Response& response);
-
-// The connection-failure text without its code, in code page 1251.
-std::string ConnectionFailurePrefix();
-
-// Whether the zero-terminated text is the connection-failure text as a
-// buffer of that capacity (1024 for 0) receives it: it starts as that text
-// does, up to its code, and is cut only where the buffer ends.
-bool IsConnectionFailure(const char* text, uint32_t capacity);
+// The response that the controls make of the body.
+fake::Response WithBody(const AnswerControls& controls, const std::string& body);
 
 }  // namespace fuzzhost

@@ -1,35 +1,49 @@
 // Fuzz target: one whole card-service balance check of a 10-character
 // login over the fake platform, with up to five answers (open failures,
-// send and read failures, statuses, first available counts and bodies)
-// taken from the input: realm lookup, sign-in, card information, and the
-// active-services lookup and the sign-off, as far as the dialogue gets.
+// send and read failures, statuses, first available counts, Content-Length
+// headers, the time their waits take, bodies repeated to about the size
+// limit, and bodies) taken from the input: realm lookup, sign-in, card
+// information, and the active-services lookup and the sign-off, as far as
+// the dialogue gets.
 //
 // Besides the host contract (fuzz/HostCall.h): the first phase stops at
-// its first failed call, and then no sign-off is sent and the check fails
-// with the connection-failure text. After a full first phase, realm 3 asks
-// the phone services on a connection of its own; the sign-off, on another,
-// is the last call, and when it opens its send alone decides the outcome;
-// when it does not open, the outcome is that of the phone services (or
-// success for the other realms). A successful check hands over the values
-// that the realm says where to read. The expected values come from the
-// reading rules of fuzz/ReadingRules.h, never from the module.
+// its first call without a whole reply, and then no sign-off is sent and
+// the check fails with the connection-failure text of that call's code
+// (fuzz/ExchangeRules.h: a failed open, send, status or read, a body cut
+// short of its Content-Length, one beyond 4 MiB, the 60-second limit).
+// After a full first phase, realm 3 asks the phone services on a
+// connection of its own; the sign-off, on another, is the last call, and
+// when it opens its send alone decides the outcome (no send once the time
+// is up); when it does not open, the outcome is that of the phone services
+// (or success for the other realms). A successful check hands over the
+// values that the realm says where to read, each read as XML text. The
+// session and address read from the sign-in go back unchanged: the later
+// requests, read by libxml2, carry them as their text. Every wait is
+// bounded by what remains of the check. The expected values come from the
+// rules of fuzz/ReadingRules.h and fuzz/ExchangeRules.h, never from the
+// module.
 //
 // Input layout, as fuzz/make_seeds.py writes it: from the end, the open
-// failures, the tariff and error capacities and five times the four
-// response controls (fuzz/ScriptedResponse.h); from the front, the five
-// bodies, each as FuzzedDataProvider's random-length string.
+// failures, the tariff and error capacities (and the clock's start) and
+// five times the response controls (fuzz/ScriptedResponse.h); from the
+// front, the five bodies, each as FuzzedDataProvider's random-length
+// string.
 #include <fuzzer/FuzzedDataProvider.h>
 #include <math.h>
+#include <stdio.h>
 
 #include <string>
 #include <vector>
 
+#include "fuzz/ExchangeRules.h"
 #include "fuzz/FuzzCheck.h"
 #include "fuzz/HostCall.h"
 #include "fuzz/ReadingRules.h"
 #include "fuzz/ScriptedResponse.h"
+#include "fuzz/XmlReader.h"
 #include "module/vorn_module.h"
 #include "platform/fake/FakePlatform.h"
+#include "platform/fake/FakeText.h"
 
 namespace {
 
@@ -41,49 +55,83 @@ std::string CardValue(const std::string& reply, const char* key) {
 constexpr size_t kResponses = 5;
 using Responses = std::vector<fake::Response>;
 
-size_t SendsAttempted() { return fake::CallsStartingWith("HttpSendRequestA(").size(); }
+// Connections and requests are numbered across the query, and a request
+// is opened only on a connection that opened.
+struct Opens {
+  const fuzzhost::OpenFailures& failures;
+  int connections = 0, requests = 0;
+  bool Next() {
+    if (connections++ == failures.connect) return false;
+    return requests++ != failures.request;
+  }
+};
 
-// How many calls the first phase makes: up to and including the first that
-// gets no answer, none when its connection or request does not open.
-size_t FirstPhaseCalls(const fuzzhost::OpenFailures& opens, const Responses& responses) {
-  if (!opens.FirstPhaseOpens()) return 0;
-  size_t calls = 1;
-  while (calls < 3 && fuzzhost::Answers(responses[calls - 1])) ++calls;
-  return calls;
-}
-
-// What the second phase does, after a full first phase. Connections and
-// requests are numbered across the query; the first phase used number 0 of
-// each, and a request is opened only on a connection that opened.
-struct SecondPhase {
-  size_t sends = 3;          // HttpSendRequestA calls of the whole query
-  bool signOffSent = false;  // the sign-off's send went out
-  bool success = true;
+// What the whole query does by the rules.
+struct Expected {
+  size_t sends = 0;          // HttpSendRequestA calls
+  bool firstPhaseWhole = false;
+  std::string replies[3];    // the first phase's reply texts
+  int32_t realm = 0;
+  bool signOffSent = false;  // the sign-off reached the server
+  bool success = false;
+  uint32_t code = 0;         // of a failure
   std::string phoneTariff;   // realm 3: the phone services' tariff
 };
 
-SecondPhase WorkOutSecondPhase(const fuzzhost::OpenFailures& opens, const Responses& responses,
-                               int32_t realm) {
-  SecondPhase phase;
-  int connections = 1, requests = 1;
-  const auto nextOpens = [&] {
-    if (connections++ == opens.connect) return false;
-    return requests++ != opens.request;
-  };
-  if (realm == 3) {
-    phase.success = false;
-    if (nextOpens()) {
-      const fake::Response& phone = responses[phase.sends++];
-      phase.success = fuzzhost::Answers(phone);
-      if (phase.success)
-        phase.phoneTariff = CardValue(fuzzhost::ReplyText(phone), "TARIF_PLAN_NAME");
+bool FailsWith(Expected& expected, uint32_t code) {
+  expected.success = false;
+  expected.code = code;
+  return false;
+}
+
+// The first phase on one connection and request: true when all three calls
+// got their whole replies.
+bool WorkOutFirstPhase(Expected& expected, Opens& opens, const Responses& responses,
+                       fuzzhost::CheckClock& clock) {
+  const uint32_t openError = fake::Script().openError;
+  if (opens.failures.session || !opens.Next()) return FailsWith(expected, openError);
+  for (size_t call = 0; call < 3; ++call) {
+    const fuzzhost::Exchange exchange = fuzzhost::SendAndRead(responses[call], clock);
+    expected.sends += exchange.sendCalled;
+    if (!exchange.answered) return FailsWith(expected, exchange.code);
+    expected.replies[call] = rules::ReplyText(exchange.bytes);
+  }
+  return true;
+}
+
+void WorkOutSecondPhase(Expected& expected, Opens& opens, const Responses& responses,
+                        fuzzhost::CheckClock& clock) {
+  expected.realm = rules::Integer(CardValue(expected.replies[0], "GetRealmIdByCardResult"));
+  expected.success = true;
+  if (expected.realm == 3) {
+    if (opens.Next()) {
+      const fuzzhost::Exchange phone = fuzzhost::SendAndRead(responses[expected.sends], clock);
+      expected.sends += phone.sendCalled;
+      expected.success = phone.answered;
+      expected.code = phone.code;
+      if (phone.answered)
+        expected.phoneTariff = CardValue(rules::ReplyText(phone.bytes), "TARIF_PLAN_NAME");
+    } else {
+      FailsWith(expected, fake::Script().openError);
     }
   }
-  if (nextOpens()) {
-    phase.signOffSent = !responses[phase.sends++].sendFails;
-    phase.success = phase.signOffSent;
+  if (opens.Next()) {
+    const fake::Response& answer = responses[expected.sends];
+    const fuzzhost::Exchange signOff = fuzzhost::SendOnly(answer, clock);
+    expected.sends += signOff.sendCalled;
+    expected.signOffSent = signOff.sendCalled && !answer.sendFails;
+    expected.success = signOff.answered;
+    expected.code = signOff.code;
   }
-  return phase;
+}
+
+Expected WorkOut(const fuzzhost::OpenFailures& failures, const Responses& responses) {
+  Expected expected;
+  Opens opens{failures};
+  fuzzhost::CheckClock clock;
+  expected.firstPhaseWhole = WorkOutFirstPhase(expected, opens, responses, clock);
+  if (expected.firstPhaseWhole) WorkOutSecondPhase(expected, opens, responses, clock);
+  return expected;
 }
 
 // A date field: the piece at 1-based positions [first, first + count), cut
@@ -134,16 +182,15 @@ void CheckDayCounts(const fuzzhost::HostCall& call, const std::string& info) {
 // The values of a successful check as the realm of the first reply says
 // they are read: realm 1 has its balance in "MONEY", realm 3 its tariff
 // from the phone services; day counts only for realm 2.
-void CheckValuesByRealm(const fuzzhost::HostCall& call, const Responses& responses,
-                        int32_t realm, const SecondPhase& phase) {
-  const std::string info = fuzzhost::ReplyText(responses[2]);
-  FUZZ_CHECK(rules::IsAmount(call.money, CardValue(info, realm == 1 ? "MONEY"
-                                                                          : "ACCOUNT_MONEY")) &&
+void CheckValuesByRealm(const fuzzhost::HostCall& call, const Expected& expected) {
+  const std::string& info = expected.replies[2];
+  const int32_t realm = expected.realm;
+  FUZZ_CHECK(rules::IsAmount(call.money, CardValue(info, realm == 1 ? "MONEY" : "ACCOUNT_MONEY")) &&
                  rules::IsAmount(call.overdraft, CardValue(info, "ACCOUNT_OVERDRAFT")),
              "balance or overdraft not from the realm's element");
   FUZZ_CHECK(call.active == 0 && call.minutes == 0, "a web-form amount from the card service");
   const std::string tariff =
-      realm == 3 ? phase.phoneTariff : CardValue(info, "TARIF_PLAN_COMMENT");
+      realm == 3 ? expected.phoneTariff : CardValue(info, "TARIF_PLAN_COMMENT");
   FUZZ_CHECK(call.tariff == fuzzhost::HostCopyOf(tariff, call.tariffCapacity),
              "the tariff not from the realm's element");
   if (realm == 2) {
@@ -163,22 +210,55 @@ bool SignOffSent() {
   return false;
 }
 
-void CheckSecondPhase(const fuzzhost::HostCall& call, const fuzzhost::OpenFailures& opens,
-                      const Responses& responses) {
-  const int32_t realm = rules::Integer(
-      CardValue(fuzzhost::ReplyText(responses[0]), "GetRealmIdByCardResult"));
-  const SecondPhase phase = WorkOutSecondPhase(opens, responses, realm);
-  FUZZ_CHECK(SendsAttempted() == phase.sends, "the phone services asked for the wrong realm");
-  FUZZ_CHECK(SignOffSent() == phase.signOffSent && (!phase.signOffSent || IsSignOff(fake::Sent().back())),
-             "the last call is not the sign-off");
-  FUZZ_CHECK((call.result == VORN_TRUE) == phase.success,
-             "the outcome is not that of the sign-off's send or the phone services");
-  if (call.result == VORN_TRUE) {
-    CheckValuesByRealm(call, responses, realm, phase);
-  } else {
-    FUZZ_CHECK(fuzzhost::IsConnectionFailure(call.error, call.errorCapacity),
-               "a failed second phase without the connection-failure text");
+// An argument of a sent request as the server reads it, when XML can
+// carry the value at all.
+void CheckSentArgument(xmlDocPtr document, const char* name, const std::string& value) {
+  if (!fuzzhost::XmlCanCarry(value)) return;
+  std::string text;
+  FUZZ_CHECK(fuzzhost::ElementText(document, name, &text) && text == fake::Utf8FromCp1251(value),
+             "a value read from the sign-in did not go back unchanged");
+}
+
+// The realm goes into the sign-in; the session and address read from the
+// sign-in go into every later request as they were read.
+void CheckValuesSentBack(const Expected& expected) {
+  const std::string session = CardValue(expected.replies[1], "sessionID");
+  const std::string address = CardValue(expected.replies[1], "userIP");
+  const bool carried = fuzzhost::XmlCanCarry(session) && fuzzhost::XmlCanCarry(address);
+  const std::vector<fake::SentRequest>& sent = fake::Sent();
+  for (size_t i = 1; i < sent.size(); ++i) {
+    std::string why;
+    xmlDocPtr document = fuzzhost::ParseXml(sent[i].body, &why);
+    if (!document && (i == 1 || carried))
+      fprintf(stderr, "%s of:\n%s\n", why.c_str(), sent[i].body.c_str());
+    FUZZ_CHECK(document != nullptr || (i > 1 && !carried), "a request that is not well-formed XML");
+    if (!document) continue;
+    if (i == 1) {
+      CheckSentArgument(document, "realmID", std::to_string(expected.realm));
+    } else {
+      CheckSentArgument(document, "sessionID", session);
+      CheckSentArgument(document, "userIP", address);
+    }
+    xmlFreeDoc(document);
   }
+}
+
+void CheckQuery(const fuzzhost::HostCall& call, const Expected& expected) {
+  FUZZ_CHECK(fake::CallsStartingWith("HttpSendRequestA(").size() == expected.sends,
+             "not the calls that the answers and the realm ask for");
+  FUZZ_CHECK(SignOffSent() == expected.signOffSent &&
+                 (!expected.signOffSent || IsSignOff(fake::Sent().back())),
+             "the sign-off is not the last call, or sent where it should not be");
+  FUZZ_CHECK((call.result == VORN_TRUE) == expected.success,
+             "the outcome is not that of the first failed call, the sign-off or the phone services");
+  if (call.result == VORN_TRUE) {
+    CheckValuesByRealm(call, expected);
+  } else {
+    FUZZ_CHECK(call.error == fuzzhost::HostCopyOf(fuzzhost::ConnectionFailureText(expected.code),
+                                                  call.errorCapacity),
+               "a failure without the connection-failure text of its code");
+  }
+  if (expected.firstPhaseWhole) CheckValuesSentBack(expected);
 }
 
 }  // namespace
@@ -187,29 +267,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FuzzedDataProvider input(data, size);
   fuzzhost::HostCall call;
   const fuzzhost::OpenFailures opens = fuzzhost::BeginQuery(input, call);
-  Responses responses;
+  std::vector<fuzzhost::AnswerControls> controls;
   for (size_t i = 0; i < kResponses; ++i)
-    responses.push_back(fuzzhost::ConsumeResponseControls(input));
-  for (fake::Response& response : responses) {
-    response.body = input.ConsumeRandomLengthString();
-    fake::Script().responses.push_back(response);
+    controls.push_back(fuzzhost::ConsumeResponseControls(input));
+  Responses responses;
+  for (const fuzzhost::AnswerControls& control : controls) {
+    responses.push_back(fuzzhost::WithBody(control, input.ConsumeRandomLengthString()));
+    fake::Script().responses.push_back(responses.back());
   }
+  const uint32_t startTick = fake::Script().tickCount;
 
   fuzzhost::Run(call, "7000000001", "pw");
   fuzzhost::CheckContract(call);
-
-  const bool firstThreeAnswered = opens.FirstPhaseOpens() && fuzzhost::Answers(responses[0]) &&
-                                  fuzzhost::Answers(responses[1]) &&
-                                  fuzzhost::Answers(responses[2]);
-  if (firstThreeAnswered) {
-    CheckSecondPhase(call, opens, responses);
-  } else {
-    // The dialogue stops at the first failed call, without a sign-off.
-    FUZZ_CHECK(SendsAttempted() == FirstPhaseCalls(opens, responses) && !SignOffSent(),
-               "a call after a failed one of the first phase");
-    FUZZ_CHECK(call.result == VORN_FALSE, "success after a failed first phase");
-    FUZZ_CHECK(fuzzhost::IsConnectionFailure(call.error, call.errorCapacity),
-               "a failed first phase without the connection-failure text");
-  }
+  fuzzhost::CheckWaitBounds(responses, startTick);
+  CheckQuery(call, WorkOut(opens, responses));
   return 0;
 }

@@ -14,7 +14,10 @@
 //   text, agree with the C library on well-formed numbers, give exactly 0
 //   for anything else, and never give NaN;
 // - the amount read from each element is that number, and 0 beyond the
-//   range of a double.
+//   range of a double;
+// - read as XML text (the card service's replies; on the decoded text),
+//   each element's value has its entities and character references
+//   decoded, and its amount is that of the decoded text.
 #include <float.h>
 #include <math.h>
 #include <stddef.h>
@@ -90,7 +93,20 @@ void CheckNumbers(const std::string& s) {
   }
 }
 
-void CheckReadingOf(const Text& text) {
+// The value of an element as the card service's replies are read, as XML
+// text: the text with entities and character references decoded, and the
+// amount read from that.
+void CheckXmlTextValue(const Text& text, const char* key, const std::string& value) {
+  const std::string decoded = rules::XmlText(value);
+  ReplyValues values(text, ReplyValues::Form::XmlText);
+  FUZZ_CHECK(Bytes(values.TextOf(key)) == decoded, "an XML text value decoded wrongly");
+  FUZZ_CHECK(rules::IsAmount(values.AmountOf(key), decoded), "an XML text amount read wrongly");
+  FUZZ_CHECK(!values.Failed(), "a value marked as lacking bytes");
+}
+
+// `asXmlText`: also as the card service's values are read (for the text
+// that the module makes of a body; the raw bytes test the lookup alone).
+void CheckReadingOf(const Text& text, bool asXmlText) {
   const std::string bytes = Bytes(text);
   CheckNumbers(bytes);
   for (const char* key : kKeys) {
@@ -98,7 +114,9 @@ void CheckReadingOf(const Text& text) {
     FUZZ_CHECK(value == rules::TagValue(bytes, key),
                "not the text between the first start tag and the first end tag after it");
     CheckNumbers(value);
-    FUZZ_CHECK(rules::IsAmount(ReplyValues(text, ReplyValues::Form::Plain).AmountOf(key), value), "an amount read wrongly");
+    FUZZ_CHECK(rules::IsAmount(ReplyValues(text, ReplyValues::Form::Plain).AmountOf(key), value),
+               "an amount read wrongly");
+    if (asXmlText) CheckXmlTextValue(text, key, value);
   }
 }
 
@@ -107,7 +125,7 @@ void CheckReadingOf(const Text& text) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string body(reinterpret_cast<const char*>(data), size);
   CheckResponseToText(body);
-  CheckReadingOf(ResponseTextOf(body));
-  CheckReadingOf(TextOf(body));
+  CheckReadingOf(ResponseTextOf(body), true);
+  CheckReadingOf(TextOf(body), false);
   return 0;
 }

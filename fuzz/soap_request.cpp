@@ -9,7 +9,6 @@
 // Input layout: from the end, the operation (its number modulo 5); from
 // the front, one random-length string per argument value.
 #include <fuzzer/FuzzedDataProvider.h>
-#include <libxml/parser.h>
 #include <libxml/tree.h>
 #include <stdio.h>
 #include <string.h>
@@ -18,6 +17,7 @@
 #include <vector>
 
 #include "fuzz/FuzzCheck.h"
+#include "fuzz/XmlReader.h"
 #include "module/FixedAddresses.h"
 #include "platform/fake/FakeText.h"
 #include "text/SoapEnvelope.h"
@@ -76,25 +76,6 @@ const char kSoapNamespace[] = "http://www.w3.org/2003/05/soap-envelope";
 // Whether the parsed text is the value in UTF-8.
 bool IsValueText(const std::string& parsed, const std::string& cp1251) {
   return parsed == fake::Utf8FromCp1251(cp1251);
-}
-
-// The document when it is well-formed XML with well-formed namespaces;
-// otherwise null, after printing why.
-xmlDocPtr Parse(const std::string& bytes) {
-  xmlParserCtxtPtr context = xmlNewParserCtxt();
-  FUZZ_CHECK(context != nullptr, "no parser");
-  xmlDocPtr document =
-      xmlCtxtReadMemory(context, bytes.data(), static_cast<int>(bytes.size()), "envelope.xml",
-                        nullptr, XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
-  if (!document || !context->wellFormed || !context->nsWellFormed) {
-    const xmlError* error = xmlCtxtGetLastError(context);
-    fprintf(stderr, "%s at line %d of:\n%s\n", error && error->message ? error->message : "?",
-            error ? error->line : 0, bytes.c_str());
-    xmlFreeDoc(document);
-    document = nullptr;
-  }
-  xmlFreeParserCtxt(context);
-  return document;
 }
 
 bool IsBlankText(xmlNodePtr node) {
@@ -171,7 +152,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string bytes(body.CStr(), body.Length());
   FUZZ_CHECK(strlen(body.CStr()) == body.Length(), "a zero byte in the body");
 
-  xmlDocPtr document = Parse(bytes);
+  std::string why;
+  xmlDocPtr document = fuzzhost::ParseXml(bytes, &why);
+  if (!document) fprintf(stderr, "%s of:\n%s\n", why.c_str(), bytes.c_str());
   FUZZ_CHECK(document != nullptr, "the envelope is not well-formed XML");
   CheckTree(document, op, values);
   xmlFreeDoc(document);

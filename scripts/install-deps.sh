@@ -27,7 +27,8 @@ have curl || need="$need curl"
 # simulator's (header-only, so the cross-compiler uses it too).
 pkg_installed libcurl4-openssl-dev || need="$need libcurl4-openssl-dev"
 [ -f /usr/include/nlohmann/json.hpp ] || need="$need nlohmann-json3-dev"
-# The XML parser with which the soap_request fuzz target reads envelopes.
+# The XML parser with which the soap_request and card_query fuzz targets read
+# envelopes.
 [ -f /usr/include/libxml2/libxml/parser.h ] || need="$need libxml2-dev"
 pkg_installed locales || need="$need locales"
 # The check-all tests read its Prometheus output with the client library's

@@ -3,8 +3,10 @@
 #include <stdio.h>
 #include <string.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
+#include <utility>
 
 #include "platform/fake/FakePlatform.h"
 
@@ -92,6 +94,33 @@ bool Fail(uint32_t error) {
 
 std::string HeaderName(const std::string& line) {
   return line.substr(0, line.find(':'));
+}
+
+// How many bytes the server sends of the response's body.
+size_t BodySize(const Response& response) {
+  if (response.body.empty()) return 0;
+  return response.repeatedTo != 0 ? response.repeatedTo : response.body.size();
+}
+
+// Copies `count` bytes of what the server sends, from `offset` on: one
+// round of the body from where the offset falls in it, then copies of
+// what is already written, a whole number of rounds each.
+void CopyBody(const Response& response, size_t offset, size_t count, void* to) {
+  if (count == 0) return;
+  unsigned char* out = static_cast<unsigned char*>(to);
+  const std::string& body = response.body;
+  size_t written = 0;
+  for (size_t at = offset % body.size(); written < count && written < body.size();) {
+    const size_t piece = std::min(count - written, body.size() - at);
+    memcpy(out + written, body.data() + at, piece);
+    written += piece;
+    at = 0;
+  }
+  while (written < count) {
+    const size_t piece = std::min(count - written, written);
+    memcpy(out + written, out, piece);
+    written += piece;
+  }
 }
 
 }  // namespace
@@ -230,7 +259,7 @@ bool HttpSendRequestA(InetHandle request, const char* headers,
     g_state.problems.push_back("send without a scripted response");
     return fake::Fail(12029);  // ERROR_INTERNET_CANNOT_CONNECT
   }
-  record->response = g_state.script.responses.front();
+  record->response = std::move(g_state.script.responses.front());
   g_state.script.responses.pop_front();
   record->answered = true;
   record->readOffset = 0;
@@ -280,7 +309,7 @@ bool InternetQueryDataAvailable(InetHandle request,
   if (record) g_state.script.tickCount += record->response.readMs;
   if (ok) {
     const fake::Response& response = record->response;
-    const size_t remaining = response.body.size() - record->readOffset;
+    const size_t remaining = fake::BodySize(response) - record->readOffset;
     size_t count = response.firstAvailable ? response.firstAvailable : remaining;
     if (count > remaining) count = remaining;
     *numberOfBytesAvailable = static_cast<uint32_t>(count);
@@ -312,10 +341,9 @@ bool InternetReadFile(InetHandle request, void* buffer,
     ok = false;
     fake::Fail(record->response.readError);
   } else if (ok) {
-    const std::string& body = record->response.body;
-    size_t count = body.size() - record->readOffset;
+    size_t count = fake::BodySize(record->response) - record->readOffset;
     if (count > numberOfBytesToRead) count = numberOfBytesToRead;
-    memcpy(buffer, body.data() + record->readOffset, count);
+    fake::CopyBody(record->response, record->readOffset, count, buffer);
     record->readOffset += count;
     *numberOfBytesRead = static_cast<uint32_t>(count);
     fake::Succeed();

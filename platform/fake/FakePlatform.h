@@ -25,6 +25,10 @@ struct Response {
   uint32_t statusError = 12150;   // ERROR_HTTP_HEADER_NOT_FOUND
   uint32_t status = 200;
   std::string body;
+  // When not 0, the server sends `body` over and over up to this many bytes
+  // (nothing when `body` is empty): a reply of megabytes that the script
+  // need not hold.
+  size_t repeatedTo = 0;
   // Count that the first InternetQueryDataAvailable reports; 0 means the
   // whole body. Reads then hand out at most the requested size each.
   uint32_t firstAvailable = 0;
