@@ -21,15 +21,17 @@ of the kind, in vorn-bench's order:
 A check's time is the sum of curl's time_total over its transfers, so curl's
 own start-up is left out, as the host's is. Run inside scripts/netns-run;
 curl verifies the simulator's certificate against the namespace's test CA
-(--cacert names another file). Prints one line per run:
+(--cacert names another file, --capath a hashed folder to trust instead).
+Prints one line per run, CA the file's or the folder's name:
 
-    curl kind=K shape=S ca=FILE ms=T connections=C handshakes=H ok=1
+    curl kind=K shape=S ca=CA ms=T connections=C handshakes=H ok=1
 """
 
 import argparse
 import hashlib
 import json
 import os
+import re
 import subprocess
 import sys
 import tempfile
@@ -41,6 +43,8 @@ CONTROL = os.environ.get("VORN_SIM_CONTROL", "http://127.0.0.1:8099")
 # parses all of it anew for every connection, tens of milliseconds a
 # handshake: a cost of curl's set-up, not of the exchange.
 CA_FILE = os.path.join(os.environ.get("VORN_SIM_DIR", "."), "ca.crt")
+# The names under which OpenSSL looks a certificate up by its subject's hash.
+HASHED = re.compile(r"[0-9a-f]{8}\.[0-9]+$")
 HOSTS = {80: "billing.vorn.example", 9001: "cards.vorn.example", 9002: "phones.vorn.example"}
 # The arguments that differ from one account, or one session, to the next.
 ACCOUNT_ARGS = {"GetRealmIdByCard": ("CardName",), "LoginByRealmID2": ("login", "password")}
@@ -124,12 +128,28 @@ def load_calls(path):
 
 # ---------------------------------------------------------------- curl
 
-class Curl:
-    """Runs curl processes with one TLS version and one CA file."""
+def folder_trust(folder):
+    """curl's options to trust a hashed folder alone, as libvorn.so.1 does.
 
-    def __init__(self, tls_version, ca_file, workdir):
+    The curl command keeps libcurl's default bundle beside a --capath and
+    reads no option that drops it, so it is replaced by one certificate
+    that the folder already holds under a hashed name, which leaves the
+    trust store the folder's and costs curl the parse of that one alone.
+    """
+    test_ca = open(CA_FILE, "rb").read()
+    for name in sorted(os.listdir(folder)):
+        path = os.path.join(folder, name)
+        if HASHED.match(name) and os.path.isfile(path) and open(path, "rb").read() != test_ca:
+            return ["--capath", folder, "--cacert", path]
+    sys.exit("curl_floor: %s holds no hashed certificate" % folder)
+
+
+class Curl:
+    """Runs curl processes with one TLS version and one trust store."""
+
+    def __init__(self, tls_version, trust, workdir):
         self.tls = TLS_OPTIONS.get(tls_version, [])
-        self.ca_file, self.workdir = ca_file, workdir
+        self.trust, self.workdir = trust, workdir
 
     def _args(self, calls, bodies):
         """One curl process for these calls, in order; --next between them."""
@@ -140,7 +160,7 @@ class Curl:
             body_file = os.path.join(self.workdir, "body%d" % i)
             with open(body_file, "wb") as f:
                 f.write(body)
-            args += ["--cacert", self.ca_file] + self.tls
+            args += self.trust + self.tls
             args.append("--http1.0" if call.version == "HTTP/1.0" else "--http1.1")
             args += ["-H", "User-Agent:", "-H", "Accept:"]
             for k, v in call.headers:
@@ -228,13 +248,15 @@ def main():
     parser.add_argument("--runs", type=int, default=20)
     parser.add_argument("--shape", choices=("perphase", "shared"), default="perphase")
     parser.add_argument("--cacert", default=CA_FILE)
+    parser.add_argument("--capath")
     args = parser.parse_args()
     calls, versions = load_calls(args.log)
     if args.kind != "web" and not versions:
         sys.exit("curl_floor: %s holds no TLS handshake; capture it after a check on new "
                  "connections (vorn-bench latency KIND N fresh)" % args.log)
     with tempfile.TemporaryDirectory() as workdir:
-        curl = Curl(min(versions) if versions else None, args.cacert, workdir)
+        trust = folder_trust(args.capath) if args.capath else ["--cacert", args.cacert]
+        curl = Curl(min(versions) if versions else None, trust, workdir)
         session = None if args.kind == "web" else open_first_session(curl, calls, args.kind)
         for i in range(1, args.runs + 1):
             values = web_values(args.kind, i) if session is None else \
@@ -244,7 +266,8 @@ def main():
             seconds, ok, session = one_check(curl, calls, args.shape, values)
             after = counts()
             print("curl kind=%s shape=%s ca=%s ms=%.3f connections=%d handshakes=%d ok=%d"
-                  % (args.kind, args.shape, os.path.basename(args.cacert), seconds * 1e3,
+                  % (args.kind, args.shape, os.path.basename(args.capath or args.cacert),
+                     seconds * 1e3,
                      after[0] - before[0], after[1] - before[1], ok), flush=True)
             if not ok:
                 return 1

@@ -1,9 +1,9 @@
 """The notes under the table on the native build's rows (libvorn.so.1),
-for bench/report.py. The figures of profiles (perf, callgrind) were taken
-while building this bench, on this machine, and are stated as such; every
-other figure comes from the run."""
+for bench/report.py. The figures of profiles (perf, callgrind) and of
+earlier builds were taken while building this bench, on this machine, and
+are stated as such; every other figure comes from the run."""
 
-from results import (BUNDLE, CARD_KINDS, KIND_NAMES, TEST_CA, cpu_per_check, latency,
+from results import (CARD_KINDS, FOLDER, KIND_NAMES, TEST_CA, cpu_per_check, latency,
                      median_of, number, phase_share, rates)
 from report_table import LATENCY_GOAL, THROUGHPUT_GOAL
 
@@ -16,7 +16,7 @@ def worst_like_for_like(res):
     """The largest module/curl ratio on the same connections and trust store."""
     found = []
     for kind in ("web",) + CARD_KINDS:
-        m = medians(res, kind, "native", BUNDLE)
+        m = medians(res, kind, "native", FOLDER)
         if m["pooled"] and m["shared"]:
             found.append((m["pooled"] / m["shared"], kind))
     return max(found) if found else None
@@ -29,25 +29,34 @@ def latency_notes(res):
     if worst:
         out.append(
             "- Native, like for like (the same connections, and curl verifying against the "
-            "same trust store as the module, the namespace's whole CA bundle, which is "
-            "libcurl's default): the worst ratio is %.2f (%s). The goal of %.2f is %s."
+            "same trust store as the module, the namespace's hashed certificate folder, "
+            "libcurl's default folder, without the bundle): the worst ratio is %.2f (%s). "
+            "The goal of %.2f is %s."
             % (worst[0], KIND_NAMES[worst[1]], goal, "met" if worst[0] <= goal else "not met"))
-    n0 = medians(res, "realm0", "native", BUNDLE)
+    n0 = medians(res, "realm0", "native", FOLDER)
     alone = medians(res, "realm0", "native")
     w0 = medians(res, "realm0", "wine")
     if None not in (n0["pooled"], n0["shared"], alone["shared"], w0["fresh"]):
         out.append(
-            "- Where a native card check's time goes: the trust store. libcurl hands OpenSSL "
-            "3.0 the whole CA bundle for each session, and OpenSSL parses all of it during "
-            "the handshake (lazily, once the first reply of the server is awaited); the "
-            "profile (callgrind, taken while building this bench) puts 94.5%% of a realm-0 "
-            "check's instructions in `X509_STORE_load_file`, about 244 million a parse. "
-            "curl with the bundle takes %.1f ms for realm 0, with the test CA alone %.1f ms; "
-            "the module %.1f ms. Under Wine the system's certificates are read once per "
-            "process, by the first check, so that its later checks on new connections take "
-            "%.1f ms."
-            % (n0["shared"], alone["shared"], n0["pooled"], w0["fresh"]))
-    web_n, web_w = medians(res, "web", "native", BUNDLE), medians(res, "web", "wine")
+            "- The trust store: libvorn.so.1 trusts the system's hashed certificate folder, "
+            "where OpenSSL reads for a connection only the file that the hash of its issuer "
+            "names (platform/posix/InternetTransfer.cpp, `TrustSystemStore`). Realm 0 takes "
+            "the module %.1f ms, curl with the same folder %.1f ms and with the test CA "
+            "alone %.1f ms: the trust store no longer shows. Before, with the whole bundle "
+            "parsed once per check, the module took 141.8 ms and curl with the bundle "
+            "146.2 ms (the previous run of this bench). Under Wine the system's "
+            "certificates are read once per process, by the first check; its later checks "
+            "on new connections take %.1f ms."
+            % (n0["pooled"], n0["shared"], alone["shared"], w0["fresh"]))
+        out.append(
+            "- Part of a native card check's time is the simulator's: it sets no "
+            "TCP_NODELAY on its sockets, so on each new TLS connection its first reply "
+            "waits behind the TLS 1.3 session tickets that it sent, until the client's "
+            "delayed acknowledgement of them. Realm 0 with TCP_NODELAY set on the "
+            "simulator's sockets (taken while building this bench): 88.5 ms instead of "
+            "110 ms at this delay, 4.2 ms instead of 49 ms with none. curl's connections "
+            "pay the same, so the ratios stand; the native rows' absolute times carry it.")
+    web_n, web_w = medians(res, "web", "native", FOLDER), medians(res, "web", "wine")
     if web_n["pooled"] and web_w["fresh"]:
         out.append(
             "- The web form (plain HTTP, one request, no trust store): native %.1f ms, Wine "
@@ -142,39 +151,57 @@ def card_throughput_notes(res, top):
         return []
     cpu1, cpu16, cputop = (cpu_at(res, "card", t) for t in ("1", "16", top))
     busy = phase_share(res, "throughput-card-" + top, "vorn-bench", "native")
+    sim = phase_share(res, "throughput-card-" + top, "simulator", "native")
+    found = res.select("throughput", kind="card", threads=top, build="native")
+    mean = {r["threads"]: number(r, "mean_check_ms")
+            for r in res.select("throughput", kind="card", build="native")}
+    seconds = number(found[0], "seconds") if found else 0
+    handshakes = int(found[0]["handshakes"]) / seconds if seconds else 0
+    requests = int(found[0]["requests"]) / seconds if seconds else 0
+    caps = {(r["service"], r.get("connections", "kept")): number(r, "rate")
+            for r in res.select("simcap")}
+    cap = caps.get(("cards", "new"))
     return [
         "- Native cards: x%.1f at 16 threads (goal x%d: %s), x%.1f at %s (goal x%d: %s)."
         % (x16, THROUGHPUT_GOAL["16"], met(x16, THROUGHPUT_GOAL["16"]), xtop, top,
            THROUGHPUT_GOAL.get(top, 0), met(xtop, THROUGHPUT_GOAL.get(top, 0))),
-        "- Where the time goes: the CA bundle's parse, which every check makes (see "
-        "Latency), and which does not scale. CPU per check: %s ms at 1 thread, %s ms at 16, "
-        "%s ms at %s, when the process kept %s of a core busy. A profile (`perf record "
-        "--call-graph dwarf` of vorn-bench, cards at 16 threads, taken while building this "
-        "bench) has 76%% of its samples in `pthread_rwlock_rdlock` (47%%) and "
-        "`pthread_rwlock_unlock` (29%%), called from `X509_STORE_load_file_ex` -> "
-        "`PEM_X509_INFO_read_bio_ex` -> `d2i_X509` -> `OSSL_DECODER_CTX_new_for_pkey` -> "
-        "`OSSL_DECODER_is_a`: for each certificate of the bundle OpenSSL 3.0 looks up "
-        "the decoders of its public key in the library's shared name map, under one "
-        "process-wide read-write lock, whose cache line all the threads that parse at once "
-        "pull from each other." % (
-            "%.0f" % cpu1 if cpu1 else "n/a", "%.0f" % cpu16 if cpu16 else "n/a",
-            "%.0f" % cputop if cputop else "n/a", top, share(busy)),
-        "- A mend, measured but not made: trusting the system's hashed certificate folder "
-        "alone (`CURLOPT_CAPATH` /etc/ssl/certs with no bundle) makes OpenSSL read only "
-        "the issuer's certificate for a connection. A build so changed, in a namespace "
-        "whose folder also held the test CA, took 5 ms of CPU per card check instead of "
-        "about 45, reached x15.4 at 16 threads and x25 at 64, and realm 0 took 111 ms "
-        "instead of 140 (taken while building this bench). It changes the file that holds "
-        "the module's trust store, and the test namespace (scripts/netns-run) would have "
-        "to add its CA to the folder; it is left to the owners of those. Keeping one "
-        "parsed bundle for the whole process would keep state between calls.",
-        "- Mended here (platform/posix/InternetTransfer.cpp, `TrustSystemBundle`): "
-        "Debian's libcurl sets its hashed folder beside the bundle by default, and with a "
-        "folder set curl keeps no parsed bundle in the session's multi handle, so a realm-3 "
-        "check parsed the bundle twice, once per connection. With the folder left out "
-        "(the bundle, the same certificates, stays the trust store) it parses it once: "
-        "realm 3 took 97 ms of CPU and 212 ms per check before, 55 ms and 182 ms after "
-        "(taken while building this bench).",
+        "- Mended in this build: the trust store. libvorn.so.1 trusted the CA bundle, and "
+        "OpenSSL 3.0 parsed all of it once per check, the threads spinning on one "
+        "process-wide lock: a profile (`perf record --call-graph dwarf`, cards at 16 "
+        "threads) had 76% of its samples in `pthread_rwlock_rdlock` and "
+        "`pthread_rwlock_unlock`, called from `X509_STORE_load_file_ex` -> `d2i_X509` -> "
+        "`OSSL_DECODER_CTX_new_for_pkey` -> `OSSL_DECODER_is_a` for each of the bundle's "
+        "certificates. It now trusts the hashed folder (the same certificates), and the "
+        "bundle only where the folder holds no hashed names. The previous run of this "
+        "bench: 54 ms of CPU per card check, 6/s at 1 thread, 20/s at 4, 32/s at 16 (x4.9), "
+        "28/s at 64 (x4.4), realm 0 in 141.8 ms.",
+        "- Where the time goes now: CPU per check %s ms at 1 thread, %s ms at 16, %s ms at "
+        "%s, flat, so the threads no longer meet in the module's process, which kept %s of "
+        "a core busy at %s threads. A realm-0 check makes about 9.7 million instructions "
+        "(callgrind, taken while building this bench; 258 million before): 65%% in the "
+        "TLS handshake of its one new connection, of it 32%% decoding certificates (the "
+        "server's and the issuer's file from the folder, 17%%; OpenSSL 3.0 sets up its "
+        "decoders anew for each, 28%%), 12%% in `SSL_CTX_new`, the rest key exchange and "
+        "signatures; iconv about 10%%. At 16 threads the profile has 4%% of its samples left in "
+        "the read-write lock." % (
+            "%.1f" % cpu1 if cpu1 else "n/a", "%.1f" % cpu16 if cpu16 else "n/a",
+            "%.1f" % cputop if cputop else "n/a", top, share(busy), top),
+        "- At %s threads a check waited %.0f ms instead of %.0f ms at one thread, while "
+        "the simulator, one Python process whose threads share one interpreter lock, used "
+        "%s of a core and the bench process %s%s Every native check opens a new TLS "
+        "connection (%.0f handshakes and %.0f requests/s in that step); curl with 64 "
+        "transfers at once, each on a new connection and so a handshake, gets %s card "
+        "requests/s from it (%s on kept-alive connections). Wine's pooled sockets spare it "
+        "the handshakes." % (
+            top, mean.get(top, 0), mean.get("1", 0), share(sim), share(busy),
+            ": the checks wait on the simulator." if sim and sim >= 1.0 else ".",
+            handshakes, requests, "%.0f" % cap if cap else "n/a",
+            "%.0f" % caps[("cards", "kept")] if ("cards", "kept") in caps else "n/a"),
+        "- Where the folder holds no hashed names the bundle stays the trust store, and "
+        "then with no folder set beside it, since with a folder curl keeps no parsed "
+        "bundle in the session's multi handle and OpenSSL would parse it again for each "
+        "connection: a realm-3 check, two connections, took 97 ms of CPU with both set, "
+        "55 ms with the bundle alone (taken while building this bench).",
     ]
 
 
@@ -198,10 +225,11 @@ def footprint_notes(res):
     wine = {r["kind"]: cpu_per_check(r) for r in res.select("cpu")}
     if "card" in cpu and "web" in cpu:
         out.append(
-            "- CPU per check natively: web form %.2f ms (Wine %s), cards %.1f ms (Wine %s). "
-            "Nearly all of a card check's is the CA bundle's parse (see Latency); a web "
-            "check, with no TLS, makes about 0.7 million instructions in all (callgrind, "
-            "taken while building this bench), spread over libcurl, iconv and MD5." % (
+            "- CPU per check natively: web form %.2f ms (Wine %s), cards %.1f ms (Wine %s), "
+            "54 ms before the trust store's mend. Most of a card check's is its TLS "
+            "handshake (see Throughput); a web check, with no TLS, makes about 0.7 million "
+            "instructions in all (callgrind, taken while building this bench), spread over "
+            "libcurl, iconv and MD5." % (
                 cpu["web"], "%.2f ms" % wine["web"] if "web" in wine else "n/a",
                 cpu["card"], "%.2f ms" % wine["card"] if "card" in wine else "n/a"))
     return out
@@ -214,8 +242,9 @@ def differences():
         "is per check, and opens its own each time. This is why \"checks as they come\" "
         "and the connection rows' \"check after it\" differ between the builds, and why "
         "native throughput opens a connection (and for cards a TLS handshake) per check.",
-        "- The trust store: under Wine the system's certificates are read once per process; "
-        "natively OpenSSL parses the CA bundle once per check (see Latency).",
+        "- The trust store: under Wine the system's bundle is read once per process; "
+        "natively OpenSSL reads, for each new connection, the issuer's certificate from "
+        "the system's hashed folder (see Latency).",
         "- Requests: Wine sends a handle's second and third request as HTTP/1.1, "
         "libvorn.so.1 HTTP/1.0 each time; curl repeats each build's own requests, taken "
         "from the simulator's log after that build's check.",

@@ -75,8 +75,8 @@ def report(res):
         "shape: the web form's POST; for a card the three first calls on one connection, "
         "then one for the phone lookup (realm 3) and one for the sign-off. Wine's curl "
         "trusts the test CA alone; the native rows' curl trusts what libvorn.so.1 trusts, "
-        "the namespace's whole CA bundle (libcurl's default), with a row of curl trusting "
-        "the test CA alone beside it. The reference for web-form throughput is the same "
+        "the namespace's hashed certificate folder (libcurl's default folder) without its "
+        "bundle, with a row of curl trusting the test CA alone beside it. The reference for web-form throughput is the same "
         "POST made straight on the build's HTTP client, without the module: WinINet, or "
         "libcurl; for cards, the rate of one thread times the threads.",
         "",

@@ -1,7 +1,7 @@
 """The table of docs/performance.md, for bench/report.py: for each measure
 and case the Wine build's row, then the native build's beside it."""
 
-from results import (BUILD_NAMES, BUNDLE, CARD_KINDS, KIND_NAMES, TEST_CA, cpu_of,
+from results import (BUILD_NAMES, CARD_KINDS, FOLDER, KIND_NAMES, TEST_CA, cpu_of,
                      cpu_per_check, latency, median_of, ms, number, rate, ratio, typical)
 
 # The fewest connections (and so TLS handshakes) that the protocol allows.
@@ -75,7 +75,7 @@ def latency_rows(res, table):
                     "connection per phase" % name, w["pooled"], w["perphase"], goal)
         # Natively every check opens its own connections: checks as they come.
         goal = LATENCY_GOAL["native"]
-        n = latency(res, kind, "native", BUNDLE)
+        n = latency(res, kind, "native", FOLDER)
         latency_row(table, runs, "native", "%s: checks as they come, each on new connections; "
                     "curl on the same connections, the same trust store" % name, n["pooled"],
                     n["shared"], goal)

@@ -16,7 +16,9 @@ KIND_NAMES = {"web": "web form", "realm0": "card, realm 0", "realm1": "card, rea
 CARD_KINDS = ("realm0", "realm1", "realm2", "realm3")
 BUILDS = ("wine", "native")
 BUILD_NAMES = {"wine": "Wine", "native": "native"}
-# The namespace's whole CA bundle: the native module's trust store.
+# The namespace's hashed certificate folder: the native module's trust
+# store; the whole CA bundle inside it: Wine's.
+FOLDER = "certs"
 BUNDLE = "ca-certificates.crt"
 TEST_CA = "ca.crt"
 

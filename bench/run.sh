@@ -93,14 +93,18 @@ control POST "/delay?ms=$delay"
 # one's server is shutting down can lose it ("wine client error").
 wineserver -p >/dev/null 2>&1 || true
 
-# The namespace's whole CA bundle (the system's roots and the test CA): the
-# trust store of libvorn.so.1, which is libcurl's default.
-bundle=/etc/ssl/certs/ca-certificates.crt
-# curl_floor.py KIND BUILD SHAPE [CA]: curl repeating the requests of the
-# last check of that build's module
+# The namespace's hashed certificate folder (the system's roots and the test
+# CA): the trust store of libvorn.so.1, libcurl's default folder; and the
+# whole CA bundle inside it, Wine's trust store, libcurl's default bundle.
+folder=/etc/ssl/certs
+bundle=$folder/ca-certificates.crt
+# curl_floor.py KIND BUILD SHAPE [TRUST...]: curl repeating the requests of
+# the last check of that build's module (TRUST: --cacert FILE or --capath DIR)
 floor() {
-  step python3 "$root/bench/curl_floor.py" --log "$work/log-$2-$1.json" --kind "$1" \
-    --runs "$runs" --shape "$3" ${4:+--cacert "$4"}
+  floor_log="$work/log-$2-$1.json" floor_kind=$1 floor_shape=$3
+  shift 3
+  step python3 "$root/bench/curl_floor.py" --log "$floor_log" --kind "$floor_kind" \
+    --runs "$runs" --shape "$floor_shape" "$@"
 }
 
 say "connections and TLS handshakes per check"
@@ -125,8 +129,8 @@ for kind in $kinds; do
   step native latency "$kind" "$runs" pooled
   curl -sf --noproxy '*' "$VORN_SIM_CONTROL/stats" >"$work/log-native-$kind.json"
   # curl with the module's own trust store, and with the test CA alone
-  floor "$kind" native perphase "$bundle"
-  floor "$kind" native shared "$bundle"
+  floor "$kind" native perphase --capath "$folder"
+  floor "$kind" native shared --capath "$folder"
   floor "$kind" native shared
 done
 # Wine's curl verifying against the whole bundle, for comparison

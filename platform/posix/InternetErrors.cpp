@@ -50,6 +50,10 @@ const ErrorRow kErrors[] = {
     {CURLE_UNSUPPORTED_PROTOCOL, platform::ERROR_HTTP_INVALID_SERVER_RESPONSE, 0},  // HTTP/0.9
     {CURLE_BAD_CONTENT_ENCODING, platform::ERROR_HTTP_INVALID_SERVER_RESPONSE,
      platform::ERROR_HTTP_INVALID_SERVER_RESPONSE},
+    // No trust store to verify against: the system has neither its
+    // certificate folder nor its bundle. Wine says what it says for an
+    // untrusted authority (measured with an empty /etc/ssl).
+    {CURLE_SSL_CACERT_BADFILE, platform::ERROR_INTERNET_SEC_CERT_REV_FAILED, 0},
     // A TLS handshake that failed (not a certificate's fault).
     {CURLE_SSL_CONNECT_ERROR, ERROR_INTERNET_SECURITY_CHANNEL_ERROR, 0},
     {CURLE_OUT_OF_MEMORY, platform::ERROR_NOT_ENOUGH_MEMORY, platform::ERROR_NOT_ENOUGH_MEMORY},

@@ -52,10 +52,15 @@ struct Handle {
   Timeouts timeouts;
 };
 
+// The system's trust store that a session's secure requests verify
+// against, chosen at the first of them (InternetTransfer.cpp).
+enum class TrustStore : uint8_t { Unchosen, Folder, Bundle };
+
 struct Session : Handle {
   CURLM* multi;
   char* agent;      // User-Agent, or null for none
   bool noProxy;     // INTERNET_OPEN_TYPE_DIRECT
+  TrustStore trust;
 };
 
 struct Connection : Handle {

@@ -9,9 +9,11 @@
 // delivery is paused while a piece waits to be read, so no more than one
 // piece (16 KiB) is held. Each call blocks until it is done, as WinINet's
 // synchronous calls do, and starts no thread of its own.
+#include <dirent.h>
 #include <stdlib.h>
 #include <string.h>
 #include <strings.h>
+#include <sys/stat.h>
 #include <time.h>
 
 #include "platform/posix/InternetHandles.h"
@@ -182,17 +184,66 @@ curl_slist* BuildHeaders(const Request* request, const char* extra, uint32_t ext
   return list;
 }
 
-// The system's trust store is the CA bundle that libcurl was built with.
-// Its hashed folder (on Debian /etc/ssl/certs, the same certificates) is
-// left out where there is a bundle: curl keeps a parsed bundle in the
-// session's multi handle for the session's later connections only when no
-// folder is set, and OpenSSL otherwise parses the whole bundle again for
-// each connection (measured: 30-40 ms of CPU, about 240 million
-// instructions, a connection). A libcurl built with a folder alone keeps it.
-bool TrustSystemBundle(CURL* easy) {
-  char* bundle = nullptr;
-  if (curl_easy_getinfo(easy, CURLINFO_CAINFO, &bundle) != CURLE_OK || !bundle) return true;
-  return curl_easy_setopt(easy, CURLOPT_CAPATH, nullptr) == CURLE_OK;
+// The system's trust store, as libcurl was built to find it: its hashed
+// folder (on Debian /etc/ssl/certs) where that folder holds certificates
+// under hashed names, and otherwise its CA bundle (on Debian
+// ca-certificates.crt in that folder, the same certificates); never both.
+// With a bundle set, OpenSSL 3.0 parses the whole of it once per session,
+// that is once per check, since the module keeps nothing between calls:
+// measured, 94% of a card check's instructions (callgrind), and at 16
+// threads 76% of the samples (perf) spun on the one process-wide lock that
+// OpenSSL's decoders take for each of the bundle's certificates. With the
+// folder alone OpenSSL reads, for a connection, only the files named by
+// the hash of its issuer: CPU per card check 4.0 ms instead of 54, cards
+// x15.4 of one thread at 16 threads instead of x4.9 (docs/performance.md).
+// A folder without hashed names (missing, or never rehashed) would trust
+// nothing, so there the bundle stays; curl then keeps it parsed in the
+// session's multi handle for the session's later connections, which it
+// does only when no folder is set. The folder is looked at once per
+// session (its listing costs about 0.1 ms), and only for a secure request.
+// Both come from libcurl's defaults alone: libcurl reads no setting of the
+// environment for them (SSL_CERT_FILE, SSL_CERT_DIR and CURL_CA_BUNDLE are
+// the curl command's; measured with libcurl 7.88.1), and neither does the
+// module.
+bool IsHashedName(const char* name) {  // "5ed36f99.0": 8 lower-case hex digits, '.', a number
+  for (int i = 0; i < 8; ++i)
+    if (!((name[i] >= '0' && name[i] <= '9') || (name[i] >= 'a' && name[i] <= 'f'))) return false;
+  if (name[8] != '.' || name[9] == '\0') return false;
+  for (const char* digit = name + 9; *digit; ++digit)
+    if (*digit < '0' || *digit > '9') return false;
+  return true;
+}
+
+// Whether the folder holds a file under a hashed name (a link, as a rule).
+bool HoldsHashedCertificates(const char* folder) {
+  DIR* dir = opendir(folder);
+  if (!dir) return false;
+  bool found = false;
+  for (const dirent* entry; !found && (entry = readdir(dir)) != nullptr;) {
+    struct stat target;
+    found = IsHashedName(entry->d_name) && fstatat(dirfd(dir), entry->d_name, &target, 0) == 0 &&
+            S_ISREG(target.st_mode);
+  }
+  closedir(dir);
+  return found;
+}
+
+// On a fresh easy handle, which holds libcurl's defaults.
+TrustStore ChooseTrustStore(CURL* easy) {
+  char* folder = nullptr;
+  return curl_easy_getinfo(easy, CURLINFO_CAPATH, &folder) == CURLE_OK && folder &&
+                 HoldsHashedCertificates(folder)
+             ? TrustStore::Folder
+             : TrustStore::Bundle;
+}
+
+bool TrustSystemStore(Request* request) {
+  if (!(request->flags & platform::INTERNET_FLAG_SECURE)) return true;
+  Session* session = SessionOf(request);
+  if (session->trust == TrustStore::Unchosen) session->trust = ChooseTrustStore(request->easy);
+  return curl_easy_setopt(request->easy,
+                          session->trust == TrustStore::Folder ? CURLOPT_CAINFO : CURLOPT_CAPATH,
+                          nullptr) == CURLE_OK;
 }
 
 // Options that stay for every send of the request.
@@ -212,7 +263,8 @@ bool PrepareEasyHandle(Request* request) {
        curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L) == CURLE_OK &&
        // The peer and its name are checked against the system's trust store.
        curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L) == CURLE_OK &&
-       curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L) == CURLE_OK && TrustSystemBundle(easy) &&
+       curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L) == CURLE_OK &&
+       TrustSystemStore(request) &&
        curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L) == CURLE_OK &&
        curl_easy_setopt(easy, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L) == CURLE_OK &&
        curl_easy_setopt(easy, CURLOPT_PRIVATE, request) == CURLE_OK &&
