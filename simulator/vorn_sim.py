@@ -554,6 +554,10 @@ class PortServer:
                         break
                     time.sleep(0.05)
                     continue
+                # Replies go out as written: without this, a new TLS
+                # connection's first reply waits behind the session tickets
+                # until the client acknowledges them (about 45 ms).
+                raw.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
                 threading.Thread(target=self._serve, args=(raw,), daemon=True,
                                  name="conn-%d" % self.port).start()
         finally:
