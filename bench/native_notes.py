@@ -44,18 +44,17 @@ def latency_notes(res):
             "the module %.1f ms, curl with the same folder %.1f ms and with the test CA "
             "alone %.1f ms: the trust store no longer shows. Before, with the whole bundle "
             "parsed once per check, the module took 141.8 ms and curl with the bundle "
-            "146.2 ms (the previous run of this bench). Under Wine the system's "
+            "146.2 ms (a run of this bench before the mend). Under Wine the system's "
             "certificates are read once per process, by the first check; its later checks "
             "on new connections take %.1f ms."
             % (n0["pooled"], n0["shared"], alone["shared"], w0["fresh"]))
         out.append(
-            "- Part of a native card check's time is the simulator's: it sets no "
-            "TCP_NODELAY on its sockets, so on each new TLS connection its first reply "
-            "waits behind the TLS 1.3 session tickets that it sent, until the client's "
-            "delayed acknowledgement of them. Realm 0 with TCP_NODELAY set on the "
-            "simulator's sockets (taken while building this bench): 88.5 ms instead of "
-            "110 ms at this delay, 4.2 ms instead of 49 ms with none. curl's connections "
-            "pay the same, so the ratios stand; the native rows' absolute times carry it.")
+            "- The simulator sets TCP_NODELAY on its sockets. Without it, on each new TLS "
+            "connection its first reply waited behind the TLS 1.3 session tickets that it "
+            "had sent, until the client's delayed acknowledgement of them: realm 0 took "
+            "110 ms instead of 88.5 ms at this delay, 49 ms instead of 4.2 ms with none "
+            "(a run of this bench before the change). curl's connections paid the same, so "
+            "the ratios stood; only the absolute times moved.")
     web_n, web_w = medians(res, "web", "native", FOLDER), medians(res, "web", "wine")
     if web_n["pooled"] and web_w["fresh"]:
         out.append(
@@ -172,8 +171,8 @@ def card_throughput_notes(res, top):
         "`pthread_rwlock_unlock`, called from `X509_STORE_load_file_ex` -> `d2i_X509` -> "
         "`OSSL_DECODER_CTX_new_for_pkey` -> `OSSL_DECODER_is_a` for each of the bundle's "
         "certificates. It now trusts the hashed folder (the same certificates), and the "
-        "bundle only where the folder holds no hashed names. The previous run of this "
-        "bench: 54 ms of CPU per card check, 6/s at 1 thread, 20/s at 4, 32/s at 16 (x4.9), "
+        "bundle only where the folder holds no hashed names. A run of this "
+        "bench before the mend: 54 ms of CPU per card check, 6/s at 1 thread, 20/s at 4, 32/s at 16 (x4.9), "
         "28/s at 64 (x4.4), realm 0 in 141.8 ms.",
         "- Where the time goes now: CPU per check %s ms at 1 thread, %s ms at 16, %s ms at "
         "%s, flat, so the threads no longer meet in the module's process, which kept %s of "

@@ -145,11 +145,11 @@ def footprint_findings(res):
     for dll, functions in res.imports.get("wine", []):
         out.append("  - %s: %s" % (dll, ", ".join(functions)))
     out.append(
-        "- The kernel32 semaphore, critical-section and TLS imports come from the C runtime's "
-        "start-up and from libgcc's emulated thread-local storage, which the win32 layer's "
-        "per-thread record of the session time-outs uses (`thread_local` in "
-        "platform/win32/Internet.cpp). Its lock is taken once per thread-local object in the "
-        "process, not per check.")
+        "- The kernel32 critical-section and TlsGetValue imports come from the MinGW C "
+        "runtime's start-up code (its list of per-thread key destructors, run as a thread "
+        "ends). The module itself keeps no thread-local state and allocates no TLS slot: "
+        "tests/wine/ImportTableTest.cpp fails on a TlsAlloc, FlsAlloc or ExitProcess "
+        "import.")
     heap = res.select("heap")
     if heap:
         counts = ", ".join("%.0f for the %s" % (number(r, "module_per_check"), KIND_NAMES[r["kind"]])
