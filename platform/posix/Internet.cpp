@@ -44,6 +44,12 @@ bool Fail(uint32_t code) {
   return false;
 }
 
+// The same for the calls that give a handle.
+platform::InetHandle FailHandle(uint32_t code) {
+  platform::SetLastError(code);
+  return nullptr;
+}
+
 char* Copy(const char* text, size_t length) {
   char* copy = static_cast<char*>(malloc(length + 1));
   if (copy) {
@@ -196,8 +202,7 @@ InetHandle InternetOpenA(const char* agent, uint32_t accessType, const char* pro
                          const char* proxyBypass, uint32_t flags) {
   if ((accessType != INTERNET_OPEN_TYPE_PRECONFIG && accessType != kInternetOpenTypeDirect) ||
       proxy || proxyBypass || flags) {
-    Fail(ERROR_INVALID_PARAMETER);
-    return nullptr;
+    return FailHandle(ERROR_INVALID_PARAMETER);
   }
   Session* session = static_cast<Session*>(calloc(1, sizeof(Session)));
   if (session) session->multi = curl_multi_init();
@@ -208,8 +213,7 @@ InetHandle InternetOpenA(const char* agent, uint32_t accessType, const char* pro
       free(session->agent);
     }
     free(session);
-    Fail(ERROR_NOT_ENOUGH_MEMORY);
-    return nullptr;
+    return FailHandle(ERROR_NOT_ENOUGH_MEMORY);
   }
   session->kind = Kind::Session;
   session->noProxy = accessType == kInternetOpenTypeDirect;
@@ -234,20 +238,17 @@ InetHandle InternetConnectA(InetHandle session, const char* serverName, uint16_t
                             uint32_t flags, uintptr_t) {
   Session* parent = Find<Session>(session, Kind::Session);
   if (!parent) {
-    Fail(ERROR_INVALID_HANDLE);
-    return nullptr;
+    return FailHandle(ERROR_INVALID_HANDLE);
   }
   if (!serverName || !*serverName || userName || password ||
       service != INTERNET_SERVICE_HTTP || flags) {
-    Fail(ERROR_INVALID_PARAMETER);
-    return nullptr;
+    return FailHandle(ERROR_INVALID_PARAMETER);
   }
   Connection* connection = static_cast<Connection*>(calloc(1, sizeof(Connection)));
   if (connection) connection->host = Copy(serverName);
   if (!connection || !connection->host) {
     free(connection);
-    Fail(ERROR_NOT_ENOUGH_MEMORY);
-    return nullptr;
+    return FailHandle(ERROR_NOT_ENOUGH_MEMORY);
   }
   connection->kind = Kind::Connection;
   connection->port = serverPort;
@@ -262,13 +263,11 @@ InetHandle HttpOpenRequestA(InetHandle connection, const char* verb, const char*
                             const char** acceptTypes, uint32_t flags, uintptr_t) {
   Connection* parent = Find<Connection>(connection, Kind::Connection);
   if (!parent) {
-    Fail(ERROR_INVALID_HANDLE);
-    return nullptr;
+    return FailHandle(ERROR_INVALID_HANDLE);
   }
   if (referrer || acceptTypes ||
       (version && strcmp(version, "HTTP/1.0") != 0 && strcmp(version, "HTTP/1.1") != 0)) {
-    Fail(ERROR_INVALID_PARAMETER);
-    return nullptr;
+    return FailHandle(ERROR_INVALID_PARAMETER);
   }
   Request* request = static_cast<Request*>(calloc(1, sizeof(Request)));
   if (request) {
@@ -281,8 +280,7 @@ InetHandle HttpOpenRequestA(InetHandle connection, const char* verb, const char*
       free(request->object);
     }
     free(request);
-    Fail(ERROR_NOT_ENOUGH_MEMORY);
-    return nullptr;
+    return FailHandle(ERROR_NOT_ENOUGH_MEMORY);
   }
   request->kind = Kind::Request;
   request->http10 = version && strcmp(version, "HTTP/1.0") == 0;
