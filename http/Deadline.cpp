@@ -16,14 +16,15 @@ bool TimeUp() {
   return false;
 }
 
-}  // namespace
-
-TDeadline StartDeadline(uint32_t limitMs) { return {platform::GetTickCount(), limitMs}; }
-
+// Milliseconds left; 0 once the limit has passed.
 uint32_t RemainingMs(const TDeadline& deadline) {
   const uint32_t passed = platform::GetTickCount() - deadline.StartTick;
-  return passed < deadline.LimitMs ? deadline.LimitMs - passed : 0;
+  return passed < CheckTimeLimitMs ? CheckTimeLimitMs - passed : 0;
 }
+
+}  // namespace
+
+TDeadline StartDeadline() { return {platform::GetTickCount()}; }
 
 bool TimeLeft(const TDeadline& deadline) { return RemainingMs(deadline) > 0 || TimeUp(); }
 

@@ -10,18 +10,14 @@
 // How long one whole check may take, in milliseconds.
 constexpr uint32_t CheckTimeLimitMs = 60000;
 
-// When a check started, on the platform's tick count, and how long it may
-// take. The tick count wraps: only the time passed since the start is read.
+// When a check started, on the platform's tick count. The tick count
+// wraps: only the time passed since the start is read.
 struct TDeadline {
   uint32_t StartTick;
-  uint32_t LimitMs;
 };
 
-// A limit that starts now.
-TDeadline StartDeadline(uint32_t limitMs = CheckTimeLimitMs);
-
-// Milliseconds left; 0 once the limit has passed.
-uint32_t RemainingMs(const TDeadline& deadline);
+// A check's limit that starts now.
+TDeadline StartDeadline();
 
 // True while time remains. Once it is up: false, with the platform's
 // time-out code as the last error, whatever code a step left there.

@@ -8,9 +8,6 @@
 
 namespace {
 
-// A limit that starts at the fake's clock as it stands.
-TDeadline DeadlineNow(uint32_t limitMs = CheckTimeLimitMs) { return StartDeadline(limitMs); }
-
 // An open request on which one response has been sent.
 platform::InetHandle SentRequest(const fake::Response& response) {
   fake::Reset();
@@ -18,7 +15,7 @@ platform::InetHandle SentRequest(const fake::Response& response) {
   platform::InetHandle session = OpenSession();
   platform::InetHandle connection = OpenConnection(session, "h", 80);
   platform::InetHandle request = OpenRequest(connection, "/", 0);
-  EXPECT_TRUE(SendRequest(request, "body", DeadlineNow()));
+  EXPECT_TRUE(SendRequest(request, "body", StartDeadline()));
   return request;
 }
 
@@ -81,7 +78,7 @@ class ReadResponseCase : public ::testing::TestWithParam<ReadCase> {};
 TEST_P(ReadResponseCase, ReadsTheWholeBodyOrFailsWithItsCode) {
   platform::InetHandle request = SentRequest(GetParam().response);
   TByteArr body;
-  EXPECT_EQ(ReadResponse(request, body, DeadlineNow()), GetParam().read);
+  EXPECT_EQ(ReadResponse(request, body, StartDeadline()), GetParam().read);
   if (GetParam().read) {
     EXPECT_EQ(Bytes(body), GetParam().response.body);
   } else {
@@ -97,7 +94,7 @@ TEST(ReadResponse, ReadsInPiecesOfTheFirstCountAskingNoMoreThanHasArrived) {
   const fake::Response response = InPieces(std::string(35, 'a') + "end", 10);
   platform::InetHandle request = SentRequest(response);
   TByteArr body;
-  EXPECT_TRUE(ReadResponse(request, body, DeadlineNow()));
+  EXPECT_TRUE(ReadResponse(request, body, StartDeadline()));
   EXPECT_EQ(Bytes(body), response.body);
   // 10 + 10 + 10 + the 8 that are there, then the end.
   const std::vector<std::string> reads = {
@@ -111,7 +108,7 @@ TEST(ReadResponse, ReadsInPiecesOfTheFirstCountAskingNoMoreThanHasArrived) {
 TEST(ReadResponse, ABodyAnnouncedBeyondTheLimitIsNotRead) {
   platform::InetHandle request = SentRequest(Body("x", 64 << 20));
   TByteArr body;
-  EXPECT_FALSE(ReadResponse(request, body, DeadlineNow()));
+  EXPECT_FALSE(ReadResponse(request, body, StartDeadline()));
   EXPECT_TRUE(fake::CallsStartingWith("InternetQueryDataAvailable").empty());
   EXPECT_TRUE(fake::CallsStartingWith("InternetReadFile").empty());
 }
@@ -119,7 +116,7 @@ TEST(ReadResponse, ABodyAnnouncedBeyondTheLimitIsNotRead) {
 TEST(ReadResponse, StopsReadingAtTheLimitWhenTheServerAnnouncedNoLength) {
   platform::InetHandle request = SentRequest(InPieces(std::string(64 << 20, 'x'), 65536));
   TByteArr body;
-  EXPECT_FALSE(ReadResponse(request, body, DeadlineNow()));
+  EXPECT_FALSE(ReadResponse(request, body, StartDeadline()));
   EXPECT_EQ(platform::GetLastError(), platform::ERROR_HTTP_INVALID_SERVER_RESPONSE);
   // 64 pieces fill the limit; the 65th is the last read.
   EXPECT_EQ(fake::CallsStartingWith("InternetReadFile").size(), 65u);
@@ -146,7 +143,7 @@ std::vector<uint32_t> ReceiveTimeouts() {
 TEST(CheckDeadline, ATrickleGivesUpOnceTheTimeIsUpWithTheTimeOutCode) {
   fake::Reset();
   fake::Script().tickCount = 0xFFFF0000u;  // the tick count wraps during the read
-  const TDeadline deadline = DeadlineNow();
+  const TDeadline deadline = StartDeadline();
   fake::Script().responses.push_back(Trickle(250, 400));  // 100 s in all
   platform::InetHandle connection = OpenConnection(OpenSession(), "h", 80);
   platform::InetHandle request = OpenRequest(connection, "/", 0);
@@ -166,7 +163,7 @@ TEST(CheckDeadline, ATrickleGivesUpOnceTheTimeIsUpWithTheTimeOutCode) {
 
 TEST(CheckDeadline, EveryWaitIsBoundedByWhatRemains) {
   fake::Reset();
-  const TDeadline deadline = DeadlineNow();
+  const TDeadline deadline = StartDeadline();
   fake::Script().responses.push_back(Trickle(3, 0));
   platform::InetHandle connection = OpenConnection(OpenSession(), "h", 80);
   platform::InetHandle request = OpenRequest(connection, "/", 0);
@@ -190,13 +187,13 @@ TEST(CheckDeadline, EveryWaitIsBoundedByWhatRemains) {
 TEST(CheckDeadline, FarFromTheLimitTheStepTimeOutHolds) {
   platform::InetHandle request = SentRequest(Body("<code>0</code>"));
   TByteArr body;
-  EXPECT_TRUE(ReadResponse(request, body, DeadlineNow()));
+  EXPECT_TRUE(ReadResponse(request, body, StartDeadline()));
   for (uint32_t timeout : ReceiveTimeouts()) EXPECT_EQ(timeout, SessionTimeoutMs);
 }
 
 TEST(CheckDeadline, NothingIsSentOnceTheTimeIsUp) {
   fake::Reset();
-  const TDeadline deadline = DeadlineNow();
+  const TDeadline deadline = StartDeadline();
   fake::Script().responses.push_back(Body("x"));
   platform::InetHandle connection = OpenConnection(OpenSession(), "h", 80);
   platform::InetHandle request = OpenRequest(connection, "/", 0);
@@ -209,7 +206,7 @@ TEST(CheckDeadline, NothingIsSentOnceTheTimeIsUp) {
 
 TEST(CheckDeadline, AFailureOnceTheTimeIsUpCarriesTheTimeOutCode) {
   fake::Reset();
-  const TDeadline deadline = DeadlineNow();
+  const TDeadline deadline = StartDeadline();
   fake::Response response = ReadFailsAt(0, 10060);  // the platform's own time-out
   response.readMs = 1000;
   fake::Script().responses.push_back(response);
@@ -230,7 +227,7 @@ TEST(SendRequest, ABodyThatLacksBytesForWantOfMemoryIsNotSent) {
   Text body("Login=");
   body.Append("x", SIZE_MAX - 1);  // an append that no memory could hold
   ASSERT_TRUE(body.Failed());
-  EXPECT_FALSE(SendRequest(request, body, DeadlineNow()));
+  EXPECT_FALSE(SendRequest(request, body, StartDeadline()));
   EXPECT_EQ(platform::GetLastError(), platform::ERROR_NOT_ENOUGH_MEMORY);
   EXPECT_TRUE(fake::CallsStartingWith("HttpSendRequestA").empty());
 }
@@ -241,7 +238,7 @@ TEST(AddRequestHeaders, AnEmptyBodyAnnouncesAndSendsZeroBytes) {
   platform::InetHandle connection = OpenConnection(OpenSession(), "h", 80);
   platform::InetHandle request = OpenRequest(connection, "/", 0);
   AddRequestHeaders(request, "h", "", FormContentType, HeaderModeAdd);
-  SendRequest(request, "", DeadlineNow());
+  SendRequest(request, "", StartDeadline());
   ASSERT_EQ(fake::Sent().size(), 1u);
   EXPECT_EQ(fake::Sent()[0].headers.back(), "Content-Length: 0");
   EXPECT_EQ(fake::Sent()[0].body, "");
