@@ -49,20 +49,7 @@ Text ResponseToText(const TByteArr& body) {
     return result;
   }
   const long count = DecodeUtf8(body, wide);
-  if (count > 0) {
-    const int n = static_cast<int>(count);
-    const int size = platform::WideCharToMultiByte(platform::CP_ACP, 0, wide, n,
-                                                   nullptr, 0, nullptr, nullptr);
-    char* ansi = size > 0 ? static_cast<char*>(malloc(size)) : nullptr;
-    if (ansi) {
-      const int written = platform::WideCharToMultiByte(
-          platform::CP_ACP, 0, wide, n, ansi, size, nullptr, nullptr);
-      if (written > 0) result.Append(ansi, static_cast<size_t>(written));
-      free(ansi);
-    } else if (size > 0) {
-      result.MarkFailed();
-    }
-  }
+  if (count > 0) result = TextFromWide(platform::CP_ACP, wide, static_cast<int>(count));
   free(wide);
   return result;
 }

@@ -61,21 +61,10 @@ Text AnsiToUtf8(const Text& ansi) {
 
   wideLength = platform::MultiByteToWideChar(platform::CP_ACP, 0, ansi.CStr(),
                                              ansiLength, wide, wideLength);
-  int utf8Length = wideLength > 0
-                       ? platform::WideCharToMultiByte(platform::CP_UTF8, 0, wide, wideLength,
-                                                       nullptr, 0, nullptr, nullptr)
-                       : 0;
-  char* bytes = utf8Length > 0 ? static_cast<char*>(malloc(utf8Length)) : nullptr;
-  if (bytes) {
-    utf8Length = platform::WideCharToMultiByte(platform::CP_UTF8, 0, wide, wideLength,
-                                               bytes, utf8Length, nullptr, nullptr);
-    if (utf8Length > 0) utf8.Append(bytes, static_cast<size_t>(utf8Length));
-    free(bytes);
-  } else if (utf8Length > 0) {
-    utf8.MarkFailed();
-  }
+  Text converted = TextFromWide(platform::CP_UTF8, wide, wideLength);
   free(wide);
-  return utf8;
+  if (utf8.Failed()) converted.MarkFailed();
+  return converted;
 }
 
 }  // namespace

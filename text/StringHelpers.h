@@ -54,6 +54,11 @@ Text ReplaceAll(const Text& text, const Text& marker, const Text& replacement);
 // Without the bytes of code 32 or less at both ends.
 Text TrimText(const Text& text);
 
+// The `count` UTF-16 characters in the code page; empty when they cannot
+// be converted (or `count` is not above 0), and marked failed when memory
+// ran out.
+Text TextFromWide(uint32_t codePage, const char16_t* wide, int count);
+
 // What lies between the first `open` marker (exact case) and the first
 // `close` marker after it (any case); empty when either is missing.
 Text ExtractBetween(const Text& text, const Text& open, const Text& close);
