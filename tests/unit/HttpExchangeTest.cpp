@@ -8,13 +8,18 @@
 
 namespace {
 
-// An open request on which one response has been sent.
-platform::InetHandle SentRequest(const fake::Response& response) {
+// An open request on a fresh fake whose server will answer with the
+// response.
+platform::InetHandle OpenedRequest(const fake::Response& response) {
   fake::Reset();
   fake::Script().responses.push_back(response);
-  platform::InetHandle session = OpenSession();
-  platform::InetHandle connection = OpenConnection(session, "h", 80);
-  platform::InetHandle request = OpenRequest(connection, "/", 0);
+  platform::InetHandle connection = OpenConnection(OpenSession(), "h", 80);
+  return OpenRequest(connection, "/", 0);
+}
+
+// An open request on which one response has been sent.
+platform::InetHandle SentRequest(const fake::Response& response) {
+  platform::InetHandle request = OpenedRequest(response);
   EXPECT_TRUE(SendRequest(request, "body", StartDeadline()));
   return request;
 }
@@ -141,12 +146,9 @@ std::vector<uint32_t> ReceiveTimeouts() {
 }
 
 TEST(CheckDeadline, ATrickleGivesUpOnceTheTimeIsUpWithTheTimeOutCode) {
-  fake::Reset();
+  platform::InetHandle request = OpenedRequest(Trickle(250, 400));  // 100 s in all
   fake::Script().tickCount = 0xFFFF0000u;  // the tick count wraps during the read
   const TDeadline deadline = StartDeadline();
-  fake::Script().responses.push_back(Trickle(250, 400));  // 100 s in all
-  platform::InetHandle connection = OpenConnection(OpenSession(), "h", 80);
-  platform::InetHandle request = OpenRequest(connection, "/", 0);
   ASSERT_TRUE(SendRequest(request, "body", deadline));
   TByteArr body;
   EXPECT_FALSE(ReadResponse(request, body, deadline));
@@ -162,11 +164,8 @@ TEST(CheckDeadline, ATrickleGivesUpOnceTheTimeIsUpWithTheTimeOutCode) {
 }
 
 TEST(CheckDeadline, EveryWaitIsBoundedByWhatRemains) {
-  fake::Reset();
+  platform::InetHandle request = OpenedRequest(Trickle(3, 0));
   const TDeadline deadline = StartDeadline();
-  fake::Script().responses.push_back(Trickle(3, 0));
-  platform::InetHandle connection = OpenConnection(OpenSession(), "h", 80);
-  platform::InetHandle request = OpenRequest(connection, "/", 0);
   fake::Script().tickCount += 57500;  // earlier steps took 57.5 s
   ASSERT_TRUE(SendRequest(request, "body", deadline));
   for (const char* option : {"2", "5"}) {
@@ -192,11 +191,8 @@ TEST(CheckDeadline, FarFromTheLimitTheStepTimeOutHolds) {
 }
 
 TEST(CheckDeadline, NothingIsSentOnceTheTimeIsUp) {
-  fake::Reset();
+  platform::InetHandle request = OpenedRequest(Body("x"));
   const TDeadline deadline = StartDeadline();
-  fake::Script().responses.push_back(Body("x"));
-  platform::InetHandle connection = OpenConnection(OpenSession(), "h", 80);
-  platform::InetHandle request = OpenRequest(connection, "/", 0);
   fake::Script().tickCount += CheckTimeLimitMs;
   EXPECT_FALSE(SendRequest(request, "body", deadline));
   EXPECT_EQ(platform::GetLastError(), platform::ERROR_INTERNET_TIMEOUT);
@@ -205,13 +201,10 @@ TEST(CheckDeadline, NothingIsSentOnceTheTimeIsUp) {
 }
 
 TEST(CheckDeadline, AFailureOnceTheTimeIsUpCarriesTheTimeOutCode) {
-  fake::Reset();
-  const TDeadline deadline = StartDeadline();
   fake::Response response = ReadFailsAt(0, 10060);  // the platform's own time-out
   response.readMs = 1000;
-  fake::Script().responses.push_back(response);
-  platform::InetHandle connection = OpenConnection(OpenSession(), "h", 80);
-  platform::InetHandle request = OpenRequest(connection, "/", 0);
+  platform::InetHandle request = OpenedRequest(response);
+  const TDeadline deadline = StartDeadline();
   ASSERT_TRUE(SendRequest(request, "body", deadline));
   fake::Script().tickCount += 58500;  // the read starts with 0.5 s left
   TByteArr body;
@@ -220,10 +213,7 @@ TEST(CheckDeadline, AFailureOnceTheTimeIsUpCarriesTheTimeOutCode) {
 }
 
 TEST(SendRequest, ABodyThatLacksBytesForWantOfMemoryIsNotSent) {
-  fake::Reset();
-  fake::Script().responses.push_back(Body("x"));
-  platform::InetHandle connection = OpenConnection(OpenSession(), "h", 80);
-  platform::InetHandle request = OpenRequest(connection, "/", 0);
+  platform::InetHandle request = OpenedRequest(Body("x"));
   Text body("Login=");
   body.Append("x", SIZE_MAX - 1);  // an append that no memory could hold
   ASSERT_TRUE(body.Failed());
@@ -233,10 +223,7 @@ TEST(SendRequest, ABodyThatLacksBytesForWantOfMemoryIsNotSent) {
 }
 
 TEST(AddRequestHeaders, AnEmptyBodyAnnouncesAndSendsZeroBytes) {
-  fake::Reset();
-  fake::Script().responses.push_back(fake::Response());
-  platform::InetHandle connection = OpenConnection(OpenSession(), "h", 80);
-  platform::InetHandle request = OpenRequest(connection, "/", 0);
+  platform::InetHandle request = OpenedRequest(fake::Response());
   AddRequestHeaders(request, "h", "", FormContentType, HeaderModeAdd);
   SendRequest(request, "", StartDeadline());
   ASSERT_EQ(fake::Sent().size(), 1u);
