@@ -20,12 +20,7 @@ bool Call(TBillingInfo& info, platform::InetHandle request, const Text& host,
   return RunExchange(info, request, host, body, SoapContentType, headerMode, deadline, reply);
 }
 
-// Gives whether the values were read whole; otherwise the query fails.
-bool ReadWhole(TBillingInfo& info, const ReplyValues& values) {
-  return !values.Failed() || StepOutOfMemory(info);
-}
-
-bool ReadCardInformation(TBillingInfo& info, const Text& reply) {
+void ReadCardInformation(TBillingInfo& info, const Text& reply) {
   ReplyValues values(reply, CardReplies);
   info.Money = values.AmountOf(info.RealmId == 1 ? "MONEY" : "ACCOUNT_MONEY");
   info.Overdraft = values.AmountOf("ACCOUNT_OVERDRAFT");
@@ -35,7 +30,7 @@ bool ReadCardInformation(TBillingInfo& info, const Text& reply) {
     const Text registration = values.TextOf("REG_DATE");
     CountTariffDays(registration, change, info.TariffDays, info.TariffDaysLeft);
   }
-  return ReadWhole(info, values);
+  ReadWhole(info, values);
 }
 
 // The tariff of a realm-3 account from the phone services.

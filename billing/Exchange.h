@@ -1,6 +1,8 @@
-// The step pattern and one request/response exchange on a request handle.
+// The step pattern, reading reply values whole, and one request/response
+// exchange on a request handle.
 #pragma once
 
+#include "billing/ReplyValues.h"
 #include "billing/TBillingInfo.h"
 #include "http/HttpExchange.h"
 
@@ -21,6 +23,12 @@ inline bool Step(TBillingInfo& info, platform::InetHandle handle) {
 inline bool StepOutOfMemory(TBillingInfo& info) {
   platform::SetLastError(platform::ERROR_NOT_ENOUGH_MEMORY);
   return Step(info, false);
+}
+
+// Gives whether the values were read whole; otherwise the query ends as
+// out of memory.
+inline bool ReadWhole(TBillingInfo& info, const ReplyValues& values) {
+  return !values.Failed() || StepOutOfMemory(info);
 }
 
 // Adds the headers, sends the body and, while Success holds, reads the

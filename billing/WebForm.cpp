@@ -45,5 +45,5 @@ void QueryWebForm(TBillingInfo& info, const char* login, const char* password,
     ReadAccountValues(info, values);
   else
     info.ErrorText = values.TextOf("msg");
-  if (values.Failed()) StepOutOfMemory(info);
+  ReadWhole(info, values);
 }
