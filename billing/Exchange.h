@@ -21,8 +21,7 @@ inline bool Step(TBillingInfo& info, platform::InetHandle handle) {
 // Ends the query as a failed step when memory ran out: the connection-
 // failure text with ERROR_NOT_ENOUGH_MEMORY. Gives false.
 inline bool StepOutOfMemory(TBillingInfo& info) {
-  platform::SetLastError(platform::ERROR_NOT_ENOUGH_MEMORY);
-  return Step(info, false);
+  return Step(info, FailWith(platform::ERROR_NOT_ENOUGH_MEMORY));
 }
 
 // Gives whether the values were read whole; otherwise the query ends as

@@ -11,11 +11,6 @@ uint32_t StepTimeoutMs(uint32_t remaining) {
   return remaining < SessionTimeoutMs ? remaining : SessionTimeoutMs;
 }
 
-bool TimeUp() {
-  platform::SetLastError(platform::ERROR_INTERNET_TIMEOUT);
-  return false;
-}
-
 // Milliseconds left; 0 once the limit has passed.
 uint32_t RemainingMs(const TDeadline& deadline) {
   const uint32_t passed = platform::GetTickCount() - deadline.StartTick;
@@ -26,11 +21,13 @@ uint32_t RemainingMs(const TDeadline& deadline) {
 
 TDeadline StartDeadline() { return {platform::GetTickCount()}; }
 
-bool TimeLeft(const TDeadline& deadline) { return RemainingMs(deadline) > 0 || TimeUp(); }
+bool TimeLeft(const TDeadline& deadline) {
+  return RemainingMs(deadline) > 0 || FailWith(platform::ERROR_INTERNET_TIMEOUT);
+}
 
 bool BoundSendWaits(platform::InetHandle request, const TDeadline& deadline) {
   const uint32_t remaining = RemainingMs(deadline);
-  if (remaining == 0) return TimeUp();
+  if (remaining == 0) return FailWith(platform::ERROR_INTERNET_TIMEOUT);
   const uint32_t timeout = StepTimeoutMs(remaining);
   platform::InternetSetOptionA(request, platform::INTERNET_OPTION_CONNECT_TIMEOUT, timeout);
   platform::InternetSetOptionA(request, platform::INTERNET_OPTION_RECEIVE_TIMEOUT, timeout);
@@ -40,7 +37,7 @@ bool BoundSendWaits(platform::InetHandle request, const TDeadline& deadline) {
 
 bool BoundReceiveWait(platform::InetHandle request, const TDeadline& deadline) {
   const uint32_t remaining = RemainingMs(deadline);
-  if (remaining == 0) return TimeUp();
+  if (remaining == 0) return FailWith(platform::ERROR_INTERNET_TIMEOUT);
   platform::InternetSetOptionA(request, platform::INTERNET_OPTION_RECEIVE_TIMEOUT,
                                StepTimeoutMs(remaining));
   return true;

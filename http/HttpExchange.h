@@ -29,6 +29,12 @@ constexpr int FormContentType = 1;
 constexpr int HeaderModeAdd = 0;
 constexpr int HeaderModeReplace = 1;
 
+// Leaves the code as the platform's last error; gives false.
+inline bool FailWith(uint32_t code) {
+  platform::SetLastError(code);
+  return false;
+}
+
 platform::InetHandle OpenSession();
 // The connect, receive and send time-outs of a valid session.
 void SetSessionTimeouts(platform::InetHandle session);

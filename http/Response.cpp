@@ -5,11 +5,6 @@
 
 namespace {
 
-bool FailWith(uint32_t code) {
-  platform::SetLastError(code);
-  return false;
-}
-
 bool StatusIs200(platform::InetHandle request) {
   uint32_t status = 0;
   return platform::HttpQueryInfoA(
