@@ -9,8 +9,6 @@
 #include <map>
 
 #include "fuzz/FuzzCheck.h"
-#include "module/resources/texts.h"
-#include "platform/fake/FakeText.h"
 
 namespace fuzzhost {
 namespace {
@@ -29,7 +27,7 @@ uint32_t QuietCode() { return fake::Script().successError; }
 // bytes; `exchange` is answered when they end well.
 Exchange ReadPieces(Exchange exchange, const fake::Response& response, size_t first,
                     CheckClock& clock) {
-  const size_t size = SentLength(response);
+  const size_t size = fake::BodySize(response);
   const size_t piece = std::min(first, kMostCollected);
   size_t collected = 0;
   for (int read = 0;; ++read) {
@@ -46,7 +44,7 @@ Exchange ReadPieces(Exchange exchange, const fake::Response& response, size_t fi
   if (response.contentLength >= 0 && collected < static_cast<uint64_t>(response.contentLength))
     return Failed(exchange, kCutCode);
   exchange.answered = true;
-  exchange.bytes = SentBytes(response);
+  exchange.bytes = fake::BodyBytes(response);
   return exchange;
 }
 
@@ -82,18 +80,6 @@ void CheckBound(OptionsSet& options, const std::string& request, const CheckCloc
 
 }  // namespace
 
-size_t SentLength(const fake::Response& response) {
-  if (response.body.empty() || response.repeatedTo == 0) return response.body.size();
-  return response.repeatedTo;
-}
-
-std::string SentBytes(const fake::Response& response) {
-  std::string bytes;
-  while (bytes.size() < SentLength(response))
-    bytes.append(response.body, 0, SentLength(response) - bytes.size());
-  return bytes;
-}
-
 uint32_t CheckClock::NextWaitBound() const {
   const uint64_t remaining = Up() ? 0 : kCheckLimitMs - passedMs;
   return static_cast<uint32_t>(std::min<uint64_t>(remaining, kStepTimeoutMs));
@@ -120,17 +106,11 @@ Exchange SendAndRead(const fake::Response& response, CheckClock& clock) {
   clock.passedMs += response.readMs;  // the first availability query
   if (clock.Up()) return Failed(exchange, kTimeUpCode);
   if (response.availableFails) return Failed(exchange, kAvailableFailsCode);
-  const size_t size = SentLength(response);
+  const size_t size = fake::BodySize(response);
   const size_t first = response.firstAvailable != 0 ? std::min<size_t>(response.firstAvailable, size)
                                                     : size;
   if (first == 0) return Failed(exchange, QuietCode());
   return ReadPieces(exchange, response, first, clock);
-}
-
-std::string ConnectionFailureText(uint32_t code) {
-  const std::string text = fake::Cp1251FromUtf8(VORN_TEXT_4);
-  const size_t marker = text.find("%d");
-  return text.substr(0, marker) + std::to_string(code) + text.substr(marker + 2);
 }
 
 void CheckWaitBounds(const std::vector<fake::Response>& answers, uint32_t startTick) {

@@ -39,11 +39,6 @@ struct CheckClock {
   uint32_t NextWaitBound() const;
 };
 
-// What the server sends of a scripted body: the body, or, with repeatedTo,
-// the body over and over up to that length (nothing when it is empty).
-size_t SentLength(const fake::Response& response);
-std::string SentBytes(const fake::Response& response);
-
 // One request as the module sends it and reads its answer.
 struct Exchange {
   bool sendCalled = false;  // HttpSendRequestA was called (the answer used)
@@ -67,9 +62,6 @@ Exchange SendAndRead(const fake::Response& response, CheckClock& clock);
 
 // The send alone, as for the sign-off, whose reply is not read.
 Exchange SendOnly(const fake::Response& response, CheckClock& clock);
-
-// The connection-failure text with the code, in code page 1251.
-std::string ConnectionFailureText(uint32_t code);
 
 // Goes through the calls that the check made (fake::Calls()) with the
 // answers in the order they were scripted, and checks that before every

@@ -80,7 +80,7 @@ fake::Response WithBody(const AnswerControls& controls, const std::string& body)
   if (controls.longBody) response.repeatedTo = kLongBodyBase + controls.longLength;
   if (controls.announces) {
     const int64_t base = controls.lengthFromLimit ? static_cast<int64_t>(kMostCollected)
-                                                  : static_cast<int64_t>(SentLength(response));
+                                                  : static_cast<int64_t>(fake::BodySize(response));
     response.contentLength = Clamped(base + controls.lengthDifference);
   }
   return response;

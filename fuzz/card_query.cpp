@@ -254,7 +254,7 @@ void CheckQuery(const fuzzhost::HostCall& call, const Expected& expected) {
   if (call.result == VORN_TRUE) {
     CheckValuesByRealm(call, expected);
   } else {
-    FUZZ_CHECK(call.error == fuzzhost::HostCopyOf(fuzzhost::ConnectionFailureText(expected.code),
+    FUZZ_CHECK(call.error == fuzzhost::HostCopyOf(fake::ConnectionFailure(expected.code),
                                                   call.errorCapacity),
                "a failure without the connection-failure text of its code");
   }

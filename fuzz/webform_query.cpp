@@ -91,7 +91,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CheckAnsweredQuery(call, rules::ReplyText(exchange.bytes));
   } else {
     FUZZ_CHECK(call.result == VORN_FALSE, "success without a whole reply");
-    FUZZ_CHECK(call.error == fuzzhost::HostCopyOf(fuzzhost::ConnectionFailureText(code),
+    FUZZ_CHECK(call.error == fuzzhost::HostCopyOf(fake::ConnectionFailure(code),
                                                   call.errorCapacity),
                "a transport failure without the connection-failure text of its code");
   }

@@ -96,12 +96,6 @@ std::string HeaderName(const std::string& line) {
   return line.substr(0, line.find(':'));
 }
 
-// How many bytes the server sends of the response's body.
-size_t BodySize(const Response& response) {
-  if (response.body.empty()) return 0;
-  return response.repeatedTo != 0 ? response.repeatedTo : response.body.size();
-}
-
 // Copies `count` bytes of what the server sends, from `offset` on: one
 // round of the body from where the offset falls in it, then copies of
 // what is already written, a whole number of rounds each.
@@ -124,6 +118,17 @@ void CopyBody(const Response& response, size_t offset, size_t count, void* to) {
 }
 
 }  // namespace
+
+size_t BodySize(const Response& response) {
+  if (response.body.empty()) return 0;
+  return response.repeatedTo != 0 ? response.repeatedTo : response.body.size();
+}
+
+std::string BodyBytes(const Response& response) {
+  std::string bytes(BodySize(response), '\0');
+  CopyBody(response, 0, bytes.size(), &bytes[0]);
+  return bytes;
+}
 
 void Reset() { g_state = State(); }
 ScriptData& Script() { return g_state.script; }

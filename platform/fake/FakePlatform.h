@@ -71,6 +71,12 @@ struct SentRequest {
   std::string body;
 };
 
+// What the server sends of a response's body: the body, or, with
+// repeatedTo, the body over and over up to that length (nothing when it is
+// empty). Its size, and its bytes.
+size_t BodySize(const Response& response);
+std::string BodyBytes(const Response& response);
+
 void Reset();                     // fresh script, empty records
 ScriptData& Script();
 const std::vector<std::string>& Calls();

@@ -3,13 +3,24 @@
 // the string table, MD5 and dates are platform/common/'s.
 #pragma once
 
+#include <stdint.h>
+
 #include <string>
+
+#include "module/resources/texts.h"
 
 namespace fake {
 
 // UTF-8 text (such as the macros of module/resources/texts.h) in code page
 // 1251, characters without a 1251 byte as "?".
 std::string Cp1251FromUtf8(const char* utf8);
+
+// The connection-failure text with the code, in code page 1251.
+inline std::string ConnectionFailure(uint32_t code) {
+  std::string text = Cp1251FromUtf8(VORN_TEXT_4);
+  text.replace(text.find("%d"), 2, std::to_string(code));
+  return text;
+}
 
 // Code-page 1251 bytes as UTF-8.
 std::string Utf8FromCp1251(const std::string& cp1251);

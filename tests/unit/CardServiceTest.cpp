@@ -5,7 +5,7 @@
 #include "tests/unit/QuerySupport.h"
 
 using support::Check;
-using support::ConnectionFailure;
+using fake::ConnectionFailure;
 using support::Ok;
 
 namespace {

@@ -53,13 +53,6 @@ inline HostResult Check(const char* login, const char* password) {
   return out;
 }
 
-// The connection-failure text with the code, in code page 1251.
-inline std::string ConnectionFailure(uint32_t code) {
-  std::string text = fake::Cp1251FromUtf8(VORN_TEXT_4);
-  text.replace(text.find("%d"), 2, std::to_string(code));
-  return text;
-}
-
 inline fake::Response Ok(const std::string& body) {
   fake::Response response;
   response.body = body;
