@@ -134,21 +134,14 @@ const NetworkFailure NetworkFailures[] = {
      }, 12030, 1},
     // A reply cut after its code is no success with a balance of 0.
     {"readFailsAfterTheCode", [](fake::ScriptData& s) {
-       fake::Response r = Ok("<code>0</code><money>152.40</money>");
-       r.firstAvailable = 14;
-       r.failReadAt = 1;
-       r.readError = 12031;
-       s.responses.push_back(r);
+       s.responses.push_back(
+           support::ReadFails("<code>0</code><money>152.40</money>", 14, 1, 12031));
      }, 12031, 1},
     {"bodyShorterThanAnnounced", [](fake::ScriptData& s) {
-       fake::Response r = Ok("<code>0</code>");
-       r.contentLength = 200;
-       s.responses.push_back(r);
+       s.responses.push_back(support::Announcing("<code>0</code>", 200));
      }, 12031, 1},
     {"bodyAnnouncedBeyondTheLimit", [](fake::ScriptData& s) {
-       fake::Response r = Ok("<code>0</code>");
-       r.contentLength = 64 << 20;
-       s.responses.push_back(r);
+       s.responses.push_back(support::Announcing("<code>0</code>", 64 << 20));
      }, 12152, 1},
     {"bodyBeyondTheLimit", [](fake::ScriptData& s) {
        s.responses.push_back(Ok("<code>0</code>" + std::string(4 << 20, ' ')));

@@ -218,17 +218,7 @@ fake::Response Broken(uint32_t status) { return support::Status(status); }
 
 // A reply whose body ends before the length that the server announced.
 fake::Response CutShort(const std::string& body) {
-  fake::Response response = Ok(body.substr(0, body.size() / 2));
-  response.contentLength = static_cast<int64_t>(body.size());
-  return response;
-}
-
-fake::Response ReadFails(const std::string& body, uint32_t error) {
-  fake::Response response = Ok(body);
-  response.firstAvailable = 16;
-  response.failReadAt = 1;
-  response.readError = error;
-  return response;
+  return support::Announcing(body.substr(0, body.size() / 2), static_cast<int64_t>(body.size()));
 }
 
 const CardFailure CardFailures[] = {
@@ -236,7 +226,7 @@ const CardFailure CardFailures[] = {
     {"signInStatus500", 1, Broken(500), "2", false, 0, 2, ""},
     {"signInSendFails", 1, support::SendFails(12030), "2", false, 12030, 1, ""},
     {"cardInfoSendFails", 2, support::SendFails(12002), "2", false, 12002, 2, ""},
-    {"realmLookupReadFails", 0, ReadFails(RealmReply("2"), 10054), "2", false, 10054, 1, ""},
+    {"realmLookupReadFails", 0, support::ReadFails(RealmReply("2"), 16, 1, 10054), "2", false, 10054, 1, ""},
     {"signInCutShort", 1, CutShort(SignInReply()), "2", false, 12031, 2, ""},
     {"cardInfoCutShort", 2, CutShort(CardInfoReply(AllFields)), "2", false, 12031, 3, ""},
     {"activeServicesCutShort", 3, CutShort(PhoneReply("Phone plan")), "3", true, 0, 5, ""},

@@ -5,6 +5,10 @@
 
 #include "http/HttpExchange.h"
 #include "platform/fake/FakePlatform.h"
+#include "tests/unit/QuerySupport.h"
+
+using support::Announcing;
+using support::Ok;
 
 namespace {
 
@@ -28,25 +32,15 @@ std::string Bytes(const TByteArr& array) {
   return std::string(reinterpret_cast<const char*>(array.Data()), array.Length());
 }
 
-fake::Response Body(const std::string& body, int64_t contentLength = -1) {
-  fake::Response response;
-  response.body = body;
-  response.contentLength = contentLength;
-  return response;
-}
-
 // A body that arrives in pieces of `piece` bytes.
 fake::Response InPieces(const std::string& body, uint32_t piece) {
-  fake::Response response = Body(body);
+  fake::Response response = Ok(body);
   response.firstAvailable = piece;
   return response;
 }
 
 fake::Response ReadFailsAt(int read, uint32_t error) {
-  fake::Response response = InPieces("0123456789abcdef", 4);
-  response.failReadAt = read;
-  response.readError = error;
-  return response;
+  return support::ReadFails("0123456789abcdef", 4, read, error);
 }
 
 const std::string Limit(MaxResponseBytes, 'x');
@@ -61,21 +55,17 @@ struct ReadCase {
 void PrintTo(const ReadCase& c, std::ostream* os) { *os << c.name; }
 
 const ReadCase ReadCases[] = {
-    {"wholeBodyWithoutLength", Body("<code>0</code>"), true, 0},
-    {"wholeBodyAsAnnounced", Body("<code>0</code>", 14), true, 0},
+    {"wholeBodyWithoutLength", Ok("<code>0</code>"), true, 0},
+    {"wholeBodyAsAnnounced", Announcing("<code>0</code>", 14), true, 0},
     {"failedReadMidway", ReadFailsAt(2, 12030), false, 12030},
     {"failedReadAtTheEnd", ReadFailsAt(4, 10054), false, 10054},
-    {"shorterThanAnnounced", Body("<code>0</code>", 15), false, 12031},
-    {"announcedBeyondTheLimit", Body("x", int64_t{MaxResponseBytes} + 1), false, 12152},
+    {"shorterThanAnnounced", Announcing("<code>0</code>", 15), false, 12031},
+    {"announcedBeyondTheLimit", Announcing("x", int64_t{MaxResponseBytes} + 1), false, 12152},
     {"exactlyTheLimit", InPieces(Limit, 65536), true, 0},
-    {"exactlyTheLimitAnnounced", Body(Limit, MaxResponseBytes), true, 0},
+    {"exactlyTheLimitAnnounced", Announcing(Limit, MaxResponseBytes), true, 0},
     {"oneByteBeyondTheLimit", InPieces(Limit + "x", 65536), false, 12152},
-    {"oneByteBeyondInOneRead", Body(Limit + "x"), false, 12152},
-    {"status404", [] {
-       fake::Response r = Body("not found");
-       r.status = 404;
-       return r;
-     }(), false, 0},
+    {"oneByteBeyondInOneRead", Ok(Limit + "x"), false, 12152},
+    {"status404", support::Status(404, "not found"), false, 0},
 };
 
 class ReadResponseCase : public ::testing::TestWithParam<ReadCase> {};
@@ -111,7 +101,7 @@ TEST(ReadResponse, ReadsInPiecesOfTheFirstCountAskingNoMoreThanHasArrived) {
 }
 
 TEST(ReadResponse, ABodyAnnouncedBeyondTheLimitIsNotRead) {
-  platform::InetHandle request = SentRequest(Body("x", 64 << 20));
+  platform::InetHandle request = SentRequest(Announcing("x", 64 << 20));
   TByteArr body;
   EXPECT_FALSE(ReadResponse(request, body, StartDeadline()));
   EXPECT_TRUE(fake::CallsStartingWith("InternetQueryDataAvailable").empty());
@@ -184,14 +174,14 @@ TEST(CheckDeadline, EveryWaitIsBoundedByWhatRemains) {
 }
 
 TEST(CheckDeadline, FarFromTheLimitTheStepTimeOutHolds) {
-  platform::InetHandle request = SentRequest(Body("<code>0</code>"));
+  platform::InetHandle request = SentRequest(Ok("<code>0</code>"));
   TByteArr body;
   EXPECT_TRUE(ReadResponse(request, body, StartDeadline()));
   for (uint32_t timeout : ReceiveTimeouts()) EXPECT_EQ(timeout, SessionTimeoutMs);
 }
 
 TEST(CheckDeadline, NothingIsSentOnceTheTimeIsUp) {
-  platform::InetHandle request = OpenedRequest(Body("x"));
+  platform::InetHandle request = OpenedRequest(Ok("x"));
   const TDeadline deadline = StartDeadline();
   fake::Script().tickCount += CheckTimeLimitMs;
   EXPECT_FALSE(SendRequest(request, "body", deadline));
@@ -213,7 +203,7 @@ TEST(CheckDeadline, AFailureOnceTheTimeIsUpCarriesTheTimeOutCode) {
 }
 
 TEST(SendRequest, ABodyThatLacksBytesForWantOfMemoryIsNotSent) {
-  platform::InetHandle request = OpenedRequest(Body("x"));
+  platform::InetHandle request = OpenedRequest(Ok("x"));
   Text body("Login=");
   body.Append("x", SIZE_MAX - 1);  // an append that no memory could hold
   ASSERT_TRUE(body.Failed());

@@ -66,6 +66,24 @@ inline fake::Response Status(uint32_t status, const std::string& body = "x") {
   return response;
 }
 
+// A body that arrives in pieces of `piece` bytes and whose read number
+// `read` (0-based) fails with `error`.
+inline fake::Response ReadFails(const std::string& body, uint32_t piece, int read,
+                                uint32_t error) {
+  fake::Response response = Ok(body);
+  response.firstAvailable = piece;
+  response.failReadAt = read;
+  response.readError = error;
+  return response;
+}
+
+// A body under a Content-Length of `length`, which may differ from its size.
+inline fake::Response Announcing(const std::string& body, int64_t length) {
+  fake::Response response = Ok(body);
+  response.contentLength = length;
+  return response;
+}
+
 inline fake::Response SendFails(uint32_t error) {
   fake::Response response;
   response.sendFails = true;
