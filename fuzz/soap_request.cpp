@@ -72,12 +72,6 @@ Text Build(const Operation& op, const std::vector<std::string>& values) {
 
 const char kSoapNamespace[] = "http://www.w3.org/2003/05/soap-envelope";
 
-// Line ends as an XML parser reports them: CR LF and a lone CR read as LF.
-// Whether the parsed text is the value in UTF-8.
-bool IsValueText(const std::string& parsed, const std::string& cp1251) {
-  return parsed == fake::Utf8FromCp1251(cp1251);
-}
-
 bool IsBlankText(xmlNodePtr node) {
   return node->type == XML_TEXT_NODE && xmlIsBlankNode(node);
 }
@@ -109,7 +103,7 @@ xmlNodePtr OnlyElement(xmlNodePtr node, const char* name, const char* space, con
 }
 
 // An argument element: its name in the operation's namespace, text alone
-// inside, that text the value.
+// inside, that text the value in UTF-8.
 void CheckArgument(xmlNodePtr element, const char* name, const char* space,
                    const std::string& value) {
   FUZZ_CHECK(xmlStrEqual(element->name, BAD_CAST name) && element->ns &&
@@ -120,7 +114,7 @@ void CheckArgument(xmlNodePtr element, const char* name, const char* space,
   xmlChar* content = xmlNodeGetContent(element);
   const std::string text = content ? reinterpret_cast<const char*>(content) : "";
   xmlFree(content);
-  FUZZ_CHECK(IsValueText(text, value), "an argument value changed");
+  FUZZ_CHECK(text == fake::Utf8FromCp1251(value), "an argument value changed");
 }
 
 void CheckTree(xmlDocPtr document, const Operation& op, const std::vector<std::string>& values) {
