@@ -17,10 +17,11 @@ trap 'rm -rf "$work"' EXIT
 epoch=${SOURCE_DATE_EPOCH:-$(git -C "$src" log -1 --format=%ct)}
 unset SOURCE_DATE_EPOCH
 
-# The Linux library and command, as `make linux` builds them.
+# The Linux library and command alone (the targets vorn and vorn-host), as
+# `make linux` builds them.
 linux_build() {
   cmake -S . -B build/linux -DVORN_LINUX=ON -DCMAKE_BUILD_TYPE=Release &&
-    cmake --build build/linux -j "$(nproc)"
+    cmake --build build/linux -j "$(nproc)" --target vorn vorn-host
 }
 
 # build DIR TZ UMASK: a clean copy of the source in DIR, its binaries built
