@@ -59,11 +59,11 @@ bench: windows linux
 # make install: what `make` builds for Linux, under $(DESTDIR)$(PREFIX):
 # bin/vorn, lib/libvorn.so.1 with its symlink libvorn.so,
 # include/vorn_module.h and share/man/man1/vorn.1. install-files installs
-# them without building first.
+# them without building first, and stops where the Linux build is missing.
 # make dist: the release packages in dist/ (scripts/dist.sh), the same bytes
 # from any clean clone; their times are the last commit's.
 PREFIX ?= /usr/local
-# The Linux build that install-files installs from (tests name a stand-in).
+# The Linux build that install-files installs from.
 LINUX_OUT := $(LINUX)
 DIST := dist
 INSTALL ?= install
@@ -73,19 +73,16 @@ install: all
 	@$(MAKE) --no-print-directory install-files
 
 install-files:
-	$(INSTALL) -d '$(DESTDIR)$(PREFIX)/include' '$(DESTDIR)$(PREFIX)/share/man/man1'
+	@[ -f $(LINUX_OUT)/vorn ] && [ -f $(LINUX_OUT)/libvorn.so.1 ] || \
+	  { echo "make install-files: $(LINUX_OUT) has no vorn and libvorn.so.1: run make linux first" >&2; exit 1; }
+	$(INSTALL) -d '$(DESTDIR)$(PREFIX)/bin' '$(DESTDIR)$(PREFIX)/lib' \
+	  '$(DESTDIR)$(PREFIX)/include' '$(DESTDIR)$(PREFIX)/share/man/man1'
+	$(INSTALL) -m 755 $(LINUX_OUT)/vorn '$(DESTDIR)$(PREFIX)/bin/vorn'
+	$(INSTALL) -m 755 $(LINUX_OUT)/libvorn.so.1 '$(DESTDIR)$(PREFIX)/lib/libvorn.so.1'
+	ln -sfn libvorn.so.1 '$(DESTDIR)$(PREFIX)/lib/libvorn.so'
 	$(INSTALL) -m 644 module/vorn_module.h '$(DESTDIR)$(PREFIX)/include/vorn_module.h'
 	$(INSTALL) -m 644 man/vorn.1 '$(DESTDIR)$(PREFIX)/share/man/man1/vorn.1'
-	@if [ -f $(LINUX_OUT)/vorn ] && [ -f $(LINUX_OUT)/libvorn.so.1 ]; then \
-	  set -x; \
-	  $(INSTALL) -d '$(DESTDIR)$(PREFIX)/bin' '$(DESTDIR)$(PREFIX)/lib' && \
-	  $(INSTALL) -m 755 $(LINUX_OUT)/vorn '$(DESTDIR)$(PREFIX)/bin/vorn' && \
-	  $(INSTALL) -m 755 $(LINUX_OUT)/libvorn.so.1 '$(DESTDIR)$(PREFIX)/lib/libvorn.so.1' && \
-	  ln -sfn libvorn.so.1 '$(DESTDIR)$(PREFIX)/lib/libvorn.so' && \
-	  if [ -z '$(DESTDIR)' ] && [ "$$(id -u)" = 0 ]; then ldconfig; fi; \
-	else \
-	  echo "make install: no Linux build in $(LINUX_OUT): bin/vorn and lib/libvorn.so.1 are not installed" >&2; \
-	fi
+	@if [ -z '$(DESTDIR)' ] && [ "$$(id -u)" = 0 ]; then set -x; ldconfig; fi
 
 dist: all
 	sh scripts/dist.sh $(WINDOWS) $(LINUX) $(DIST)

@@ -4,7 +4,8 @@
 // Windows (bench/windows/BareWinInet.cpp): WinINet, kinds "wininet-web" and
 // "wininet-web-nocookies" (INTERNET_FLAG_NO_COOKIES added). Linux
 // (bench/posix/BareCurl.cpp): libcurl, kind "curl-web", one easy handle and
-// so one new connection per POST, as the module's session per check.
+// so one new connection per POST, as the module's session per check. Both
+// take the body from bench/BareReference.cpp.
 #pragma once
 
 #include <string>
@@ -19,5 +20,9 @@ BareCheck BareCheckOf(const std::string& kind);
 
 // Loads the simulator's password digests; false when it cannot.
 bool PrepareBareWebForm();
+
+// The body of the POST for web account i, as the module sends it, with the
+// digest that PrepareBareWebForm loaded; false when it has none for it.
+bool BareWebFormBody(long i, std::string* body);
 
 }  // namespace bench

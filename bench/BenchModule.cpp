@@ -23,7 +23,6 @@ Module Load() {
   }
   m.loadSeconds = Now() - start;
   m.exports = &exports;
-  m.path = library.Path();
   return m;
 }
 

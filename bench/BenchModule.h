@@ -14,7 +14,6 @@ namespace bench {
 struct Module {
   const loader::VornExports* exports = nullptr;  // null when it did not load
   double loadSeconds = 0;  // opening up to the first GetModuleInfo result
-  std::string path;        // the file it was loaded from
   std::string error;       // why it did not load
 };
 

@@ -12,7 +12,7 @@ int RunConnections(const std::string& kind) {
   for (int round = 0; round < 2; ++round) {
     if (!ResetCounters()) return Fail("the simulator's control API is unreachable");
     const CheckOutcome check = RunCheck(AccountOf(kind, round));
-    const ConnectionCounts counts = CountsOn(PortsOf(kind));
+    const sim::PortCounts counts = sim::TotalCounts(PortsOf(kind));
     Emit("connections kind=%s check=%s connections=%lld handshakes=%lld requests=%lld "
          "ms=%.3f ok=%d",
          kind.c_str(), rounds[round], counts.connections, counts.handshakes, counts.requests,

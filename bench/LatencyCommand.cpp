@@ -14,7 +14,7 @@ bool TimedCheck(const std::string& kind, long i, const std::string& mode, const 
   if (mode == "fresh" && !CloseConnections(PortsOf(kind))) return false;
   if (!ResetCounters()) return false;
   const CheckOutcome check = RunCheck(AccountOf(kind, i));
-  const ConnectionCounts counts = CountsOn(PortsOf(kind));
+  const sim::PortCounts counts = sim::TotalCounts(PortsOf(kind));
   Emit("latency kind=%s mode=%s check=%s ms=%.3f connections=%lld handshakes=%lld ok=%d",
        kind.c_str(), mode.c_str(), which, check.seconds * 1e3, counts.connections,
        counts.handshakes, check.ok ? 1 : 0);

@@ -60,7 +60,7 @@ bool MeasureOne(const std::string& kind, BareCheck bare, double seconds, int thr
   const CpuTimes after = ProcessCpu();
   Emit("phase end throughput-%s-%d", kind.c_str(), threads);
   if (!started) return false;
-  const ConnectionCounts counts = CountsOn({80, 9001, 9002});
+  const sim::PortCounts counts = sim::TotalCounts({80, 9001, 9002});
   const long done = run.done;
   Emit("throughput kind=%s threads=%d checks=%ld failures=%ld seconds=%.3f mean_check_ms=%.3f "
        "user_s=%.3f system_s=%.3f connections=%lld handshakes=%lld requests=%lld",

@@ -4,7 +4,7 @@ earlier builds were taken while building this bench, on this machine, and
 are stated as such; every other figure comes from the run."""
 
 from results import (CARD_KINDS, FOLDER, KIND_NAMES, TEST_CA, cpu_per_check, latency,
-                     median_of, number, phase_share, rates)
+                     mean_check_ms, median_of, number, phase_share, rates, sim_caps)
 from report_table import LATENCY_GOAL, THROUGHPUT_GOAL
 
 
@@ -106,10 +106,8 @@ def web_throughput_notes(res, top):
         return []
     sim = phase_share(res, "throughput-web-" + top, "simulator", "native")
     own = phase_share(res, "throughput-web-" + top, "vorn-bench", "native")
-    caps = {(r["service"], r.get("connections", "kept")): number(r, "rate")
-            for r in res.select("simcap")}
-    checks = res.select("throughput", kind="web", build="native")
-    mean = {r["threads"]: number(r, "mean_check_ms") for r in checks}
+    caps = sim_caps(res)
+    mean = mean_check_ms(res, "web", "native")
     return [
         "- Native web form: x%.1f at 16 threads (goal x%d: %s), x%.1f at %s (goal x%d: %s). "
         "The same POST made straight on libcurl, without the module, reaches %.0f/s and "
@@ -152,13 +150,11 @@ def card_throughput_notes(res, top):
     busy = phase_share(res, "throughput-card-" + top, "vorn-bench", "native")
     sim = phase_share(res, "throughput-card-" + top, "simulator", "native")
     found = res.select("throughput", kind="card", threads=top, build="native")
-    mean = {r["threads"]: number(r, "mean_check_ms")
-            for r in res.select("throughput", kind="card", build="native")}
+    mean = mean_check_ms(res, "card", "native")
     seconds = number(found[0], "seconds") if found else 0
     handshakes = int(found[0]["handshakes"]) / seconds if seconds else 0
     requests = int(found[0]["requests"]) / seconds if seconds else 0
-    caps = {(r["service"], r.get("connections", "kept")): number(r, "rate")
-            for r in res.select("simcap")}
+    caps = sim_caps(res)
     cap = caps.get(("cards", "new"))
     return [
         "- Native cards: x%.1f at 16 threads (goal x%d: %s), x%.1f at %s (goal x%d: %s)."

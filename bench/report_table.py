@@ -2,7 +2,8 @@
 and case the Wine build's row, then the native build's beside it."""
 
 from results import (BUILD_NAMES, CARD_KINDS, FOLDER, KIND_NAMES, TEST_CA, cpu_of,
-                     cpu_per_check, latency, median_of, ms, number, rate, ratio, typical)
+                     cpu_per_check, latency, median_of, ms, number, rate, rates, ratio,
+                     typical)
 
 # The fewest connections (and so TLS handshakes) that the protocol allows.
 PROTOCOL_MINIMUM = {"web": 1, "realm0": 2, "realm1": 2, "realm2": 2, "realm3": 3}
@@ -91,12 +92,10 @@ def throughput_reference(res, kind, build, threads, one):
     if kind == "card":
         return "%s x 1 thread: %.0f/s" % (threads, int(threads) * one) if one else "n/a"
     if build == "native":
-        bare = {r["threads"]: rate(r) for r in res.select("throughput", kind="curl-web",
-                                                           build="native")}
+        bare = rates(res, "curl-web", "native")
         return "bare libcurl %.0f/s" % bare.get(threads, 0)
-    bare = {r["threads"]: rate(r) for r in res.select("throughput", kind="wininet-web")}
-    no_cookies = {r["threads"]: rate(r)
-                  for r in res.select("throughput", kind="wininet-web-nocookies")}
+    bare = rates(res, "wininet-web", "wine")
+    no_cookies = rates(res, "wininet-web-nocookies", "wine")
     return "bare WinINet %.0f/s; without cookies %.0f/s" % (bare.get(threads, 0),
                                                            no_cookies.get(threads, 0))
 

@@ -97,6 +97,19 @@ def rates(res, kind, build):
     return {r["threads"]: rate(r) for r in res.select("throughput", kind=kind, build=build)}
 
 
+def mean_check_ms(res, kind, build):
+    """The mean ms of one check by thread count (as text)."""
+    return {r["threads"]: number(r, "mean_check_ms")
+            for r in res.select("throughput", kind=kind, build=build)}
+
+
+def sim_caps(res):
+    """The simulator's own capacity, requests/s by (service, connections:
+    "new" or "kept"), from sim_capacity.py."""
+    return {(r["service"], r.get("connections", "kept")): number(r, "rate")
+            for r in res.select("simcap")}
+
+
 def latency(res, kind, build="wine", ca=TEST_CA):
     """One kind's latency records: the module pooled and fresh, curl per
     phase and on the same connections, curl verifying against `ca`."""

@@ -1,6 +1,6 @@
 """The notes under the table on the Wine build's rows, for bench/report.py."""
 
-from results import CARD_KINDS, KIND_NAMES, latency, median_of, number, rate, rates
+from results import CARD_KINDS, KIND_NAMES, latency, median_of, number, rates
 from report_table import LATENCY_GOAL
 
 def latency_findings(res):
@@ -35,9 +35,8 @@ def latency_findings(res):
             "same connections). The module's extra time is %s." % (
                 4 * delay, delay, module_request, curl_request, module_connection,
                 curl_connection, where))
-    bare = {r["threads"]: rate(r) for r in res.select("throughput", kind="wininet-web")}
-    bare_nc = {r["threads"]: rate(r)
-               for r in res.select("throughput", kind="wininet-web-nocookies")}
+    bare = rates(res, "wininet-web", "wine")
+    bare_nc = rates(res, "wininet-web-nocookies", "wine")
     if web["fresh"] and web["shared"] and "1" in bare and "1" in bare_nc:
         out.append(
             "- The web form (plain HTTP, one request): module %.1f ms, curl %.1f ms. Of "

@@ -2,7 +2,7 @@
 # Shows the module at work: vorn-host.exe loads the real vorn.dll under Wine,
 # prints what the module tells a host, and checks two accounts against the
 # provider simulator inside a private network namespace; then the native
-# command vorn does the same with libvorn.so.1, once the Linux build has it.
+# command vorn does the same with libvorn.so.1.
 # Passwords go in on standard input (--password-stdin), never on the command
 # line, where every user of the machine could read them.
 set -eu
@@ -10,6 +10,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 host="$root/build/windows/vorn-host.exe"
 native="$root/build/linux/vorn"
 [ -f "$host" ] || { echo "demo: $host is missing; run make windows first" >&2; exit 1; }
+[ -f "$native" ] || { echo "demo: $native is missing; run make linux first" >&2; exit 1; }
 
 if [ -z "${VORN_NETNS_ACTIVE:-}" ]; then
   exec "$root/scripts/netns-run" sh "$0" "$@"
@@ -52,9 +53,5 @@ accounts="$VORN_SIM_DIR/accounts"
 printf '\n#### vorn-host.exe and vorn.dll under Wine\n'
 tour "$root/scripts/wine-run" "$host"
 
-if [ -x "$native" ] && [ -f "$root/build/linux/libvorn.so.1" ]; then
-  printf '\n#### vorn and libvorn.so.1, native\n'
-  tour "$native"
-else
-  printf '\n(The native vorn is left out: build/linux has no libvorn.so.1 yet.)\n'
-fi
+printf '\n#### vorn and libvorn.so.1, native\n'
+tour "$native"

@@ -1,7 +1,7 @@
 #!/bin/sh
 # Writes the release packages into DIST: vorn-VERSION-windows-x86.zip from
-# the Windows build and, when the Linux build is there,
-# vorn-VERSION-linux-x86_64.tar.gz; then SHA256SUMS over them.
+# the Windows build, vorn-VERSION-linux-x86_64.tar.gz from the Linux build;
+# then SHA256SUMS over them.
 #
 # Usage: scripts/dist.sh WINDOWS_BUILD LINUX_BUILD DIST
 #
@@ -13,6 +13,9 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 windows=$1
 linux=$2
 dist=$3
+for file in "$windows/vorn.dll" "$windows/vorn-host.exe" "$linux/vorn" "$linux/libvorn.so.1"; do
+  [ -f "$file" ] || { echo "dist: $file is missing: build it first (make all)" >&2; exit 1; }
+done
 
 version=$(sed -n 1p "$root/VERSION")
 if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
@@ -47,24 +50,14 @@ python3 "$root/scripts/reproducible-zip.py" "$dist/$package.zip" \
   "$SOURCE_DATE_EPOCH" "$stage/$package"
 echo "dist: $dist/$package.zip"
 
-if [ -f "$linux/libvorn.so.1" ] && [ -f "$linux/vorn" ]; then
-  package=vorn-$version-linux-x86_64
-  stage "$package" 755 "$linux/vorn" "$linux/libvorn.so.1"
-  stage "$package" 644 "$root/module/vorn_module.h" "$root/man/vorn.1" "$root/README.md"
-  tar -C "$stage" --sort=name --format=gnu --mtime="@$SOURCE_DATE_EPOCH" \
-    --owner=0 --group=0 --numeric-owner -cf - "$package" |
-    gzip -9 -n >"$dist/$package.tar.gz"
-  echo "dist: $dist/$package.tar.gz"
-else
-  echo "dist: no Linux build in $linux: the linux-x86_64 package is not made" >&2
-fi
+package=vorn-$version-linux-x86_64
+stage "$package" 755 "$linux/vorn" "$linux/libvorn.so.1"
+stage "$package" 644 "$root/module/vorn_module.h" "$root/man/vorn.1" "$root/README.md"
+tar -C "$stage" --sort=name --format=gnu --mtime="@$SOURCE_DATE_EPOCH" \
+  --owner=0 --group=0 --numeric-owner -cf - "$package" |
+  gzip -9 -n >"$dist/$package.tar.gz"
+echo "dist: $dist/$package.tar.gz"
 
-(
-  cd "$dist"
-  set --
-  for file in "vorn-$version-windows-x86.zip" "vorn-$version-linux-x86_64.tar.gz"; do
-    if [ -f "$file" ]; then set -- "$@" "$file"; fi
-  done
-  sha256sum -- "$@" >SHA256SUMS
-)
+(cd "$dist" && sha256sum -- "vorn-$version-windows-x86.zip" \
+  "vorn-$version-linux-x86_64.tar.gz" >SHA256SUMS)
 echo "dist: $dist/SHA256SUMS"

@@ -57,7 +57,7 @@ PortCounts Counts(const Json& stats, int port) {
 
 PortCounts Counts(int port) { return TotalCounts({port}); }
 
-PortCounts TotalCounts(std::initializer_list<int> ports) {
+PortCounts TotalCounts(const std::vector<int>& ports) {
   const Json stats = Get("/stats?log=0");
   PortCounts total;
   for (int port : ports) {

@@ -3,8 +3,8 @@
 // serves.
 #pragma once
 
-#include <initializer_list>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -30,7 +30,7 @@ struct PortCounts {
 PortCounts Counts(const Json& stats, int port);
 PortCounts Counts(int port);
 // The counts of several ports added up, from one reading of the counters.
-PortCounts TotalCounts(std::initializer_list<int> ports);
+PortCounts TotalCounts(const std::vector<int>& ports);
 
 // The request log since the last reset.
 Json Requests();

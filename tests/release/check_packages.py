@@ -81,8 +81,7 @@ def main():
     epoch = int(epoch)
     problems = []
     windows_package(dist, version, epoch, windows, src, problems)
-    if os.path.exists(os.path.join(linux, "libvorn.so.1")):
-        linux_package(dist, version, epoch, linux, src, problems)
+    linux_package(dist, version, epoch, linux, src, problems)
     sums(dist, problems)
     for problem in problems:
         print("FAIL:", problem)

@@ -1,10 +1,8 @@
 #!/bin/sh
 # Checks `make install-files` (the second half of `make install`) into a
 # temporary DESTDIR: the layout under PREFIX, the modes, the library's
-# symlink, the installed bytes, and that man finds the page there. It runs
-# with a stand-in Linux build (so that the rule itself is tried on every
-# tree), installs twice over itself, and, once build/linux holds the real
-# library and command, with those.
+# symlink, the installed bytes, and that man finds the page there; installs
+# twice over itself, and stops, installing nothing, without a Linux build.
 #
 # Usage: tests/release/install.sh SRC
 set -eu
@@ -58,32 +56,31 @@ install_into() {
     { cat "$work/make.log"; echo "FAIL: make install-files $*"; exit 1; }
 }
 
-stand_in=$work/linux
-mkdir -p "$stand_in"
-printf '#!/bin/sh\necho stand-in for vorn\n' >"$stand_in/vorn"
-printf 'stand-in for libvorn.so.1\n' >"$stand_in/libvorn.so.1"
+linux=$src/build/linux
+[ -f "$linux/libvorn.so.1" ] || { echo "FAIL: no Linux build in $linux: run make linux first"; exit 1; }
 
 # PREFIX by default /usr/local; a second install over the first.
-install_into DESTDIR="$work/default" LINUX_OUT="$stand_in"
-install_into DESTDIR="$work/default" LINUX_OUT="$stand_in"
-check "$work/default/usr/local" "$stand_in"
+install_into DESTDIR="$work/default"
+install_into DESTDIR="$work/default"
+check "$work/default/usr/local" "$linux"
 
-install_into DESTDIR="$work/other" PREFIX=/opt/vorn LINUX_OUT="$stand_in"
-check "$work/other/opt/vorn" "$stand_in"
+# The installed command finds the installed library under any prefix, with
+# nothing set in the environment.
+install_into DESTDIR="$work/other" PREFIX=/opt/vorn
+check "$work/other/opt/vorn" "$linux"
+found=$(env -u LD_LIBRARY_PATH "$work/other/opt/vorn/bin/vorn" --json info 2>&1) || true
+case "$found" in
+  *'"module":"'"$work/other/opt/vorn/lib/libvorn.so.1"'"'*) ;;
+  *) echo "FAIL: the installed vorn did not load its own library: $found"; failed=1 ;;
+esac
 
-if [ -f "$src/build/linux/libvorn.so.1" ]; then
-  install_into DESTDIR="$work/real"
-  check "$work/real/usr/local" "$src/build/linux"
-  # The installed command finds the installed library under any prefix,
-  # with nothing set in the environment.
-  install_into DESTDIR="$work/real-other" PREFIX=/opt/vorn
-  found=$(env -u LD_LIBRARY_PATH "$work/real-other/opt/vorn/bin/vorn" --json info 2>&1) || true
-  case "$found" in
-    *'"module":"'"$work/real-other/opt/vorn/lib/libvorn.so.1"'"'*) ;;
-    *) echo "FAIL: the installed vorn did not load its own library: $found"; failed=1 ;;
-  esac
-else
-  echo "no Linux build in $src/build/linux: installed the stand-ins only"
+# Without the Linux files the rule fails and installs nothing.
+mkdir "$work/empty"
+if make -s --no-print-directory -C "$src" install-files DESTDIR="$work/none" \
+     LINUX_OUT="$work/empty" >"$work/make.log" 2>&1 || [ -e "$work/none" ]; then
+  cat "$work/make.log"
+  echo "FAIL: make install-files without a Linux build did not stop before installing"
+  failed=1
 fi
 
 [ "$failed" = 0 ] && echo "install layout right"

@@ -1,7 +1,7 @@
 #!/bin/sh
-# Builds vorn.dll and vorn-host.exe, and libvorn.so.1 and vorn where the
-# tree has the Linux build, twice: from two copies of the source tree in
-# different folders, at different times, under other time zones and umasks.
+# Builds vorn.dll and vorn-host.exe, and libvorn.so.1 and vorn, twice: from
+# two copies of the source tree in different folders, at different times,
+# under other time zones and umasks.
 # Packs each build with scripts/dist.sh, checks that the two sets of
 # binaries and archives are the same bytes, and what the archives hold.
 #
@@ -17,21 +17,11 @@ trap 'rm -rf "$work"' EXIT
 epoch=${SOURCE_DATE_EPOCH:-$(git -C "$src" log -1 --format=%ct)}
 unset SOURCE_DATE_EPOCH
 
-# The Linux library and command, where this tree builds them (as `make
-# linux` does); stand-ins, made afresh for each copy, for what it does not
-# build yet, so that the Linux package is packed all the same.
+# The Linux library and command alone (the targets vorn and vorn-host), as
+# `make linux` builds them.
 linux_build() {
-  if [ -f cmake/linux.cmake ]; then
-    cmake -S . -B build/linux -DVORN_LINUX=ON -DCMAKE_BUILD_TYPE=Release &&
-      cmake --build build/linux -j "$(nproc)" || return 1
-  fi
-  mkdir -p build/linux
-  for file in vorn libvorn.so.1; do
-    if [ ! -f "build/linux/$file" ]; then
-      echo "stand-in for $file" >"build/linux/$file"
-      echo "$file: a stand-in, this tree does not build it" >&2
-    fi
-  done
+  cmake -S . -B build/linux -DVORN_LINUX=ON -DCMAKE_BUILD_TYPE=Release &&
+    cmake --build build/linux -j "$(nproc)" --target vorn vorn-host
 }
 
 # build DIR TZ UMASK: a clean copy of the source in DIR, its binaries built
@@ -59,7 +49,6 @@ build "$two" Asia/Vladivostok 077
 
 version=$(sed -n 1p "$src/VERSION")
 failed=0
-grep -h "a stand-in" "$one/build.log" || true
 for file in build/windows/vorn.dll build/windows/vorn-host.exe \
             build/linux/libvorn.so.1 build/linux/vorn \
             "dist/vorn-$version-windows-x86.zip" \
