@@ -28,10 +28,9 @@ bool ReadAccount(const std::string& line, Account* account,
     return false;
   }
   account->login = line.substr(0, tab);
-  account->password = line.substr(tab + 1);
   return ToModuleText("the login", account->login, &account->moduleLogin,
                       problem) &&
-         ToModuleText("the password", account->password,
+         ToModuleText("the password", line.substr(tab + 1),
                       &account->modulePassword, problem);
 }
 
