@@ -48,7 +48,6 @@ AccountsList ParseAccounts(const std::string& name, const std::string& bytes) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (Blank(line) || line[0] == '#') continue;
     Account account;
-    account.line = number;
     std::string problem;
     if (ReadAccount(line, &account, &problem)) {
       const auto first = seen.emplace(account.login, number);
