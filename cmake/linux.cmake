@@ -43,6 +43,14 @@ if(VORN_LINUX)
   target_link_options(vorn PRIVATE -s)
 endif()
 
+# vorn_codepages: the library's code pages 1251 and UTF-8 to and from UTF-16
+# (platform/common/CodePages.cpp) alone, for the native programs that
+# convert as the host does (host/posix/CodePage.cpp): vorn, the end-to-end
+# tests and the benchmark.
+add_library(vorn_codepages STATIC ${CMAKE_SOURCE_DIR}/platform/common/CodePages.cpp)
+target_include_directories(vorn_codepages PUBLIC ${CMAKE_SOURCE_DIR})
+target_compile_options(vorn_codepages PRIVATE -Wall -Wextra)
+
 # The native command vorn beside libvorn.so.1, which it loads from its own
 # folder first, the stand-in module of the host tests, and the benchmark's
 # vorn-bench, which loads it the same way.

@@ -2,8 +2,18 @@
 #include "host/AccountCheck.h"
 
 #include "host/ModuleBuffer.h"
+#include "host/Password.h"
 
 namespace host {
+namespace {
+
+// A text that the module wrote, as UTF-8. A server's text might quote the
+// password: it is hidden in the module's own bytes, before the conversion.
+std::string Shown(Buffer& text, const std::string& password) {
+  return ModuleToUtf8(HidePassword(text.Text(), password).c_str());
+}
+
+}  // namespace
 
 AccountState CheckAccount(const loader::VornExports& exports,
                           const std::string& login,
@@ -17,9 +27,9 @@ AccountState CheckAccount(const loader::VornExports& exports,
                  &state.tariffDaysLeft, errorText.data(), kCapacity, 0) !=
              VORN_FALSE;
   if (state.ok) {
-    state.tariff = tariff.Utf8();
+    state.tariff = Shown(tariff, password);
   } else {
-    state.error = errorText.Utf8();
+    state.error = Shown(errorText, password);
   }
   return state;
 }

@@ -10,7 +10,8 @@
 
 namespace host {
 
-// What the module answered; the texts are UTF-8.
+// What the module answered; the texts are UTF-8, with every occurrence of
+// the password shown as asterisks.
 struct AccountState {
   bool ok = false;
   double money = 0, overdraft = 0, active = 0, minutes = 0;

@@ -28,10 +28,9 @@ bool ReadAccount(const std::string& line, Account* account,
     return false;
   }
   account->login = line.substr(0, tab);
-  account->password = line.substr(tab + 1);
   return ToModuleText("the login", account->login, &account->moduleLogin,
                       problem) &&
-         ToModuleText("the password", account->password,
+         ToModuleText("the password", line.substr(tab + 1),
                       &account->modulePassword, problem);
 }
 
@@ -49,7 +48,6 @@ AccountsList ParseAccounts(const std::string& name, const std::string& bytes) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (Blank(line) || line[0] == '#') continue;
     Account account;
-    account.line = number;
     std::string problem;
     if (ReadAccount(line, &account, &problem)) {
       const auto first = seen.emplace(account.login, number);

@@ -9,11 +9,9 @@ namespace host {
 
 // An account of the file, ready for the module.
 struct Account {
-  size_t line = 0;             // its line number, from 1
   std::string login;           // UTF-8, as the file has it
-  std::string password;        // UTF-8; never printed
   std::string moduleLogin;     // both in the module's code page
-  std::string modulePassword;
+  std::string modulePassword;  // never printed
 };
 
 struct AccountsList {

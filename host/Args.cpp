@@ -43,7 +43,6 @@ bool StoreMinBalance(const std::string& value, Options* options,
              value + "'";
     return false;
   }
-  options->hasMinBalance = true;
   options->minBalanceText = value;
   return true;
 }

@@ -15,12 +15,14 @@ struct Options {
   unsigned jobs = 4;           // --jobs N, 1 to 64
   bool prometheus = false;     // --prometheus
   std::string outputPath;      // --output FILE; empty: standard output
-  bool hasMinBalance = false;  // --min-balance AMOUNT
-  double minBalance = 0;
+  double minBalance = 0;       // --min-balance AMOUNT
   std::string minBalanceText;  // AMOUNT as given, for the table
   std::string checkAllOption;  // the first of them given, for messages
   std::string command;         // the first word that is not an option
   std::vector<std::string> operands;  // the words after it
+
+  // An AMOUNT is never empty.
+  bool HasMinBalance() const { return !minBalanceText.empty(); }
 };
 
 // Reads the arguments after argv[0] (UTF-8). Options may come before or

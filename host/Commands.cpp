@@ -17,8 +17,6 @@
 namespace host {
 namespace {
 
-std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
-
 std::string DayCount(int32_t days) {
   return std::to_string(days) + (days == -1 ? " (not given)" : "");
 }
@@ -89,13 +87,17 @@ bool ToModuleText(const char* what, const std::string& utf8, std::string* text,
   return true;
 }
 
+void WriteMessage(const std::string& message) {
+  WriteErr(std::string(kProgramName) + ": " + message + "\n");
+}
+
 int ReportFailure(const Options& options, const std::string& message) {
   // check-all's JSON is one object per account; a failure of the whole run
   // is a message on standard error.
   if (options.json && options.command != kCheckAllName) {
     PrintJson(Json{{"ok", false}, {"error", message}});
   } else {
-    WriteErr(std::string(kProgramName) + ": " + message + "\n");
+    WriteMessage(message);
   }
   return kExitFailure;
 }

@@ -55,6 +55,9 @@ const Command* FindCommand(const std::string& name);
 bool ToModuleText(const char* what, const std::string& utf8, std::string* text,
                   std::string* error);
 
+// Writes "PROGRAM: message" and a line break on standard error.
+void WriteMessage(const std::string& message);
+
 // Prints a failure (JSON on stdout with --json, text on stderr otherwise)
 // and returns kExitFailure.
 int ReportFailure(const Options& options, const std::string& message);

@@ -14,6 +14,9 @@ using Json = nlohmann::ordered_json;
 // line break.
 std::string Line(const std::string& label, const std::string& value);
 
+// `text` in double quotes, as captions are shown.
+inline std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
+
 // The shortest decimal form that reads back as the same double, with "."
 // as the decimal point ("152.4", "300", "-0.5"); "nan"/"inf" forms for the
 // values that have no decimal one.

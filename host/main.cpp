@@ -16,9 +16,8 @@ namespace {
 using namespace host;
 
 int UsageError(const std::string& message) {
-  const std::string name = kProgramName;
-  WriteErr(name + ": " + message + "\nTry '" + name +
-           " --help' for the commands.\n");
+  WriteMessage(message);
+  WriteErr("Try '" + std::string(kProgramName) + " --help' for the commands.\n");
   return kExitUsage;
 }
 

@@ -1,75 +1,65 @@
 // Implementation of the code-page conversions for Linux: code page 1251,
-// the module's on this build too, with glibc's iconv.
-//
-// glibc's CP1251 leaves the byte 0x98 undefined, where Windows maps it to
-// U+0098; the one byte and the one character are mapped here by hand, so
-// that both builds print and pass the same bytes.
+// the module's on this build too, through UTF-16 as on Windows, with the
+// library's own MultiByteToWideChar and WideCharToMultiByte
+// (platform/common/CodePages.cpp, the vorn_codepages library), which map
+// the byte 0x98 to U+0098 and back as Windows does.
 #include "host/CodePage.h"
 
-#include <iconv.h>
-
-#include <cerrno>
-#include <cstring>
+#include "platform/platform.h"
 
 namespace host {
 namespace {
 
-constexpr unsigned char kUndefinedByte = 0x98;
-constexpr char kUndefinedUtf8[] = "\xC2\x98";  // U+0098
+constexpr uint32_t kCodePage = 1251;
+constexpr uint32_t kMbErrInvalidChars = 0x08;  // MB_ERR_INVALID_CHARS
 
-// Converts `in` from one code to another with iconv, calling `unmapped` at
-// each sequence that iconv rejects: it appends what stands for it and
-// returns how many input bytes it took, or 0 to fail the conversion.
-template <typename Unmapped>
-bool Convert(const char* to, const char* from, const std::string& in,
-             std::string* out, Unmapped unmapped) {
-  out->clear();
-  iconv_t cd = iconv_open(to, from);
-  if (cd == reinterpret_cast<iconv_t>(-1)) return false;
-  char* inPtr = const_cast<char*>(in.data());
-  size_t inLeft = in.size();
-  bool ok = true;
-  while (ok && inLeft > 0) {
-    char buffer[256];
-    char* outPtr = buffer;
-    size_t outLeft = sizeof buffer;
-    const size_t result = iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft);
-    out->append(buffer, static_cast<size_t>(outPtr - buffer));
-    if (result != static_cast<size_t>(-1) || errno == E2BIG) continue;
-    const size_t taken = errno == EILSEQ ? unmapped(inPtr, inLeft, out) : 0;
-    ok = taken > 0;
-    inPtr += taken;
-    inLeft -= taken;
-  }
-  iconv_close(cd);
-  return ok;
+// `text` (not empty) as UTF-16; false when the conversion gives nothing,
+// as for ill-formed text under kMbErrInvalidChars.
+bool ToWide(uint32_t codePage, uint32_t flags, const std::string& text,
+            std::u16string* wide) {
+  const int length = static_cast<int>(text.size());
+  const int n = platform::MultiByteToWideChar(codePage, flags, text.data(),
+                                              length, nullptr, 0);
+  if (n <= 0) return false;
+  wide->assign(static_cast<size_t>(n), u'\0');
+  return platform::MultiByteToWideChar(codePage, flags, text.data(), length,
+                                       &(*wide)[0], n) == n;
+}
+
+// `wide` (not empty) in a code page; *usedDefault (null for UTF-8, which
+// takes none) is set when a character had no form there.
+bool FromWide(uint32_t codePage, const std::u16string& wide, std::string* text,
+              int* usedDefault) {
+  const int length = static_cast<int>(wide.size());
+  const int n = platform::WideCharToMultiByte(codePage, 0, wide.data(), length,
+                                              nullptr, 0, nullptr, nullptr);
+  if (n <= 0) return false;
+  text->assign(static_cast<size_t>(n), '\0');
+  return platform::WideCharToMultiByte(codePage, 0, wide.data(), length,
+                                       &(*text)[0], n, nullptr,
+                                       usedDefault) == n;
 }
 
 }  // namespace
 
-unsigned ModuleCodePage() { return 1251; }
+unsigned ModuleCodePage() { return kCodePage; }
 
 std::string ModuleToUtf8(const char* text) {
+  std::u16string wide;
   std::string utf8;
-  if (text == nullptr) return utf8;
-  // Every other byte of code page 1251 has a character.
-  Convert("UTF-8", "CP1251", text, &utf8,
-          [](const char* at, size_t, std::string* out) -> size_t {
-            if (static_cast<unsigned char>(*at) != kUndefinedByte) return 0;
-            out->append(kUndefinedUtf8);
-            return 1;
-          });
+  // Every byte of code page 1251 has a character.
+  if (text != nullptr && *text != '\0' && ToWide(kCodePage, 0, text, &wide))
+    FromWide(platform::CP_UTF8, wide, &utf8, nullptr);
   return utf8;
 }
 
 bool Utf8ToModule(const std::string& utf8, std::string* text) {
-  return Convert("CP1251", "UTF-8", utf8, text,
-                 [](const char* at, size_t left, std::string* out) -> size_t {
-                   if (left < 2 || std::memcmp(at, kUndefinedUtf8, 2) != 0)
-                     return 0;
-                   out->push_back(static_cast<char>(kUndefinedByte));
-                   return 2;
-                 });
+  text->clear();
+  if (utf8.empty()) return true;
+  std::u16string wide;
+  int usedDefault = 0;
+  return ToWide(platform::CP_UTF8, kMbErrInvalidChars, utf8, &wide) &&
+         FromWide(kCodePage, wide, text, &usedDefault) && usedDefault == 0;
 }
 
 }  // namespace host

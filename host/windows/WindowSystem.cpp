@@ -14,8 +14,6 @@
 namespace host {
 namespace {
 
-std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
-
 std::string Flags(const MenuNode& node) {
   std::string flags;
   if (node.type & MFT_SEPARATOR) flags += " [separator]";

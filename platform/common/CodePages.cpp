@@ -2,8 +2,11 @@
 //
 // Users: platform/fake/ (the unit tests' platform) and platform/posix/
 // (libvorn.so) both take MultiByteToWideChar and WideCharToMultiByte from
-// this file. The ANSI code page (CP_ACP) is 1251, as on the systems that
-// the module serves, whatever the process's locale.
+// this file; so does the native host vorn (host/posix/CodePage.cpp, with
+// the tests and benchmark that convert as it does), through the library
+// vorn_codepages of cmake/linux.cmake. The ANSI code page (CP_ACP) is
+// 1251, as on the systems that the module serves, whatever the process's
+// locale.
 //
 // iconv converts; this file adds what Windows does and iconv does not:
 // - its sizing rules: a capacity of 0 asks for the count; a smaller buffer

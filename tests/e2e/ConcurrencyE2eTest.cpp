@@ -5,10 +5,10 @@
 #include <atomic>
 #include <string>
 
+#include "host/Threads.h"
 #include "tests/e2e/E2eSupport.h"
 #include "tests/e2e/LoadAccounts.h"
 #include "tests/e2e/Sanitizers.h"
-#include "tests/e2e/Threads.h"
 
 namespace e2e {
 namespace {
@@ -22,12 +22,14 @@ bool Matches(const CheckResult& r, const load::Expected& e) {
 }
 
 struct Outcome {
+  std::atomic<int> next{0};  // the index of the next thread to begin
   std::atomic<int> wrong{0};
   std::string firstWrong;  // written only by the thread that counted the first
 };
 
-void CheckAccounts(int thread, void* context) {
+void CheckAccounts(void* context) {
   Outcome& outcome = *static_cast<Outcome*>(context);
+  const int thread = outcome.next++;
   for (int i = 0; i < Checks; ++i) {
     const int n = thread * Checks + i;  // distinct accounts for every thread
     // Even n: web form; odd n: a card, whose realms then run through 0 to 3.
@@ -44,7 +46,10 @@ class ConcurrencyE2e : public SimulatorTest {};
 TEST_F(ConcurrencyE2e, SixteenThreadsTimesFiftyAccountsEachGetTheirOwnResults) {
   ASSERT_TRUE(module_under_test::Module().GetAccountState);
   Outcome outcome;
-  ASSERT_TRUE(RunOnThreads(Threads, CheckAccounts, &outcome));
+  // The calling thread is one of the 16; one that the system could not
+  // start would be left out.
+  host::RunOnThreads(Threads, CheckAccounts, &outcome);
+  ASSERT_EQ(outcome.next.load(), Threads) << "not every thread started";
   EXPECT_EQ(outcome.wrong.load(), 0) << "first wrong result: " << outcome.firstWrong;
   // Half web checks (one request each), half card checks (four, and a
   // fifth for the quarter in realm 3).

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <vector>
 
+#include "host/CodePage.h"
 #include "module/resources/texts.h"
 
 namespace module_under_test {
@@ -32,11 +33,18 @@ bool ReadBuffer(const std::vector<char>& buffer, uint32_t capacity, std::string&
   if (zero >= limit) return false;
   for (size_t i = zero + 1; i < buffer.size(); ++i)
     if (buffer[i] != Sentinel) return false;
-  text = Utf8FromAnsi(std::string(buffer.data(), zero));
+  text = host::ModuleToUtf8(buffer.data());
   return true;
 }
 
 }  // namespace
+
+std::string ModuleText(const std::string& utf8) {
+  std::string text;
+  if (!host::Utf8ToModule(utf8, &text))
+    ADD_FAILURE() << "not in the module's code page: " << utf8;
+  return text;
+}
 
 std::string ConnectionFailurePrefix() {
   const std::string text = VORN_TEXT_4;
@@ -73,11 +81,12 @@ CheckResult CheckWith(const Exports& m, const std::string& login, const std::str
   // Buffers larger than their capacity, so writes beyond it are seen.
   std::vector<char> tariff((tariffCapacity ? tariffCapacity : VORN_MIN_BUFFER) + 64, Sentinel);
   std::vector<char> error((errorCapacity ? errorCapacity : VORN_MIN_BUFFER) + 64, Sentinel);
-  const std::string ansiLogin = AnsiFromUtf8(login), ansiPassword = AnsiFromUtf8(password);
+  const std::string moduleLogin = ModuleText(login), modulePassword = ModuleText(password);
   const auto start = std::chrono::steady_clock::now();
-  r.result = m.GetAccountState(ansiLogin.c_str(), ansiPassword.c_str(), &r.money, &r.overdraft,
-                               &r.active, &r.minutes, tariff.data(), tariffCapacity,
-                               &r.tariffDays, &r.tariffDaysLeft, error.data(), errorCapacity, 0);
+  r.result = m.GetAccountState(moduleLogin.c_str(), modulePassword.c_str(), &r.money,
+                               &r.overdraft, &r.active, &r.minutes, tariff.data(),
+                               tariffCapacity, &r.tariffDays, &r.tariffDaysLeft, error.data(),
+                               errorCapacity, 0);
   r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   r.boundsKept = ReadBuffer(tariff, tariffCapacity, r.tariff, r.tariffWritten) &&
                  ReadBuffer(error, errorCapacity, r.error, r.errorWritten);

@@ -10,7 +10,6 @@
 #include <string>
 
 #include "host/ModuleExports.h"
-#include "tests/e2e/CodePage.h"
 
 namespace module_under_test {
 
@@ -60,6 +59,10 @@ struct CheckResult {
            tariffDaysLeft == UntouchedDays && !tariffWritten;
   }
 };
+
+// `utf8` in the module's code page, converted as the hosts convert
+// (host/CodePage.h); fails the caller's test when it has no form there.
+std::string ModuleText(const std::string& utf8);
 
 // login and password in UTF-8 (converted to the module's code page);
 // capacities of the tariff and error buffers.

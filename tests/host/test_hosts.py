@@ -162,6 +162,12 @@ def json_failure(error):
     return check
 
 
+def password_hidden(t, r):
+    """The stand-in module quotes the password in its error text, twice."""
+    t.assertEqual(r.out, b"Check failed:     Stub: ******** rejected, ********\n")
+    t.assertNotIn(b"echo", r.out + r.err)
+
+
 def usage_error(message):
     """Nothing on stdout; the message ({host}: the program's name) and the
     pointer to --help on stderr."""
@@ -252,6 +258,8 @@ CASES = [
      stub_check("абонент / EF E0 F0 EE EB FC")),
     ("password U+0098 and spaces", ["--json", "check", "x", "--password-stdin"],
      "\u0098 a \n".encode(), "stub", 0, stub_check("x / 98 20 61 20")),
+    ("check hides a quoted password", ["check", "someone", "--password-stdin"],
+     "echo-пароль\n".encode(), "stub", 1, password_hidden),
     ("empty password line", ["--json", "check", "x", "--password-stdin"], b"\n", "stub", 1,
      json_failure('Пустой "пароль"')),
     ("stdin empty", ["check", "x", "--password-stdin"], b"", "stub", 2,

@@ -20,6 +20,7 @@
 #include "platform/platform.h"
 #include "tests/posix/LocalServer.h"
 #include "tests/e2e/Simulator.h"
+#include "tests/e2e/posix/ProcStatus.h"
 
 namespace {
 
@@ -32,14 +33,6 @@ double Now() {
   timespec now;
   clock_gettime(CLOCK_MONOTONIC, &now);
   return now.tv_sec + now.tv_nsec / 1e9;
-}
-
-long RssKiB() {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line))
-    if (line.compare(0, 6, "VmRSS:") == 0) return strtol(line.c_str() + 6, nullptr, 10);
-  return -1;
 }
 
 // A session, a connection to the web form's host and one request on it.
@@ -215,11 +208,11 @@ TEST_F(Backend, AnEndlessBodyIsPulledPieceByPieceAndHeldBackWhenNotRead) {
   EXPECT_LE(largest, 16u * 1024) << "one of curl's pieces at a time";
   // The server goes on sending while nobody reads: the client does not
   // collect it.
-  const long before = RssKiB();
+  const long before = proc::StatusValue("VmRSS");
   struct timespec pause = {0, 500 * 1000 * 1000};
   nanosleep(&pause, nullptr);
   ASSERT_TRUE(InternetReadFile(e.request, buffer, sizeof buffer, &read));
-  EXPECT_LT(RssKiB() - before, 1024) << before << " KiB before the pause";
+  EXPECT_LT(proc::StatusValue("VmRSS") - before, 1024) << before << " KiB before the pause";
 }
 
 // http_proxy names the proxy (the Linux form of the system's proxy

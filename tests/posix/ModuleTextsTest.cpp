@@ -19,7 +19,7 @@
 
 namespace {
 
-using module_under_test::AnsiFromUtf8;
+using module_under_test::ModuleText;
 using module_under_test::Module;
 
 class ModuleTexts : public ::testing::Test {
@@ -34,7 +34,7 @@ TEST_F(ModuleTexts, AreTheStringTablesTextsInCodePage1251) {
             -1);
   EXPECT_EQ(std::string(name), "\xC2\xCE\xD0\xCD");  // ВОРН
   EXPECT_EQ(std::string(guid), module::ModuleGuidText);
-  std::string expected = AnsiFromUtf8(VORN_TEXT_1);
+  std::string expected = ModuleText(VORN_TEXT_1);
   expected.replace(expected.find("%s"), 2, name);
   EXPECT_EQ(std::string(description), expected);
 
@@ -42,8 +42,8 @@ TEST_F(ModuleTexts, AreTheStringTablesTextsInCodePage1251) {
   EXPECT_EQ(Module().GetModuleHints(login, sizeof login, password, sizeof password, recovery,
                                     sizeof recovery),
             -1);
-  EXPECT_EQ(std::string(login), AnsiFromUtf8(VORN_TEXT_2));
-  EXPECT_EQ(std::string(password), AnsiFromUtf8(VORN_TEXT_3));
+  EXPECT_EQ(std::string(login), ModuleText(VORN_TEXT_2));
+  EXPECT_EQ(std::string(password), ModuleText(VORN_TEXT_3));
   EXPECT_EQ(std::string(recovery), module::RecoveryPage);
 }
 

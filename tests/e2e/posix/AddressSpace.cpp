@@ -4,28 +4,12 @@
 // address space up front.
 #include "tests/e2e/AddressSpace.h"
 
-#include <stdio.h>
-#include <stdlib.h>
-#include <string.h>
 #include <sys/resource.h>
 
 #include "tests/e2e/Sanitizers.h"
+#include "tests/e2e/posix/ProcStatus.h"
 
 namespace e2e {
-namespace {
-
-// The process's mapped address space in bytes, from /proc/self/status.
-unsigned long long MappedBytes() {
-  FILE* status = fopen("/proc/self/status", "r");
-  char line[256];
-  unsigned long long kib = 0;
-  while (status && fgets(line, sizeof line, status))
-    if (strncmp(line, "VmSize:", 7) == 0) kib = strtoull(line + 7, nullptr, 10);
-  if (status) fclose(status);
-  return kib * 1024;
-}
-
-}  // namespace
 
 AddressSpaceLimit::AddressSpaceLimit(unsigned long long headroom) {
   if (kSanitized) {
@@ -33,13 +17,14 @@ AddressSpaceLimit::AddressSpaceLimit(unsigned long long headroom) {
     return;
   }
   rlimit limit{};
-  const unsigned long long mapped = MappedBytes();
-  if (mapped == 0 || getrlimit(RLIMIT_AS, &limit) != 0) {
+  // The process's mapped address space, in KiB.
+  const long mappedKiB = proc::StatusValue("VmSize");
+  if (mappedKiB <= 0 || getrlimit(RLIMIT_AS, &limit) != 0) {
     unavailable_ = "the address space cannot be measured";
     return;
   }
   savedSoft_ = limit.rlim_cur;
-  limit.rlim_cur = mapped + headroom;
+  limit.rlim_cur = static_cast<unsigned long long>(mappedKiB) * 1024 + headroom;
   if (setrlimit(RLIMIT_AS, &limit) != 0) {
     unavailable_ = "RLIMIT_AS cannot be lowered";
     return;

@@ -9,28 +9,14 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <stdio.h>
-#include <stdlib.h>
-#include <string.h>
 
 #include "tests/e2e/Sanitizers.h"
+#include "tests/e2e/posix/ProcStatus.h"
 
 namespace footprint {
 namespace {
 
 constexpr bool kMemoryBounded = !e2e::kSanitized;
-
-// A number from /proc/self/status, such as "VmRSS" (KiB) or "Threads".
-long StatusValue(const char* name) {
-  FILE* status = fopen("/proc/self/status", "r");
-  char line[256];
-  long value = -1;
-  const size_t length = strlen(name);
-  while (status && fgets(line, sizeof line, status))
-    if (strncmp(line, name, length) == 0 && line[length] == ':')
-      value = strtol(line + length + 1, nullptr, 10);
-  if (status) fclose(status);
-  return value;
-}
 
 long OpenDescriptors() {
   long count = 0;
@@ -45,9 +31,9 @@ long OpenDescriptors() {
 Footprint Measure() {
   Footprint f;
   f.handles = OpenDescriptors();
-  f.threads = StatusValue("Threads");
-  f.memory = size_t(StatusValue("VmRSS")) * 1024;
-  f.peak = size_t(StatusValue("VmHWM")) * 1024;
+  f.threads = proc::StatusValue("Threads");
+  f.memory = size_t(proc::StatusValue("VmRSS")) * 1024;
+  f.peak = size_t(proc::StatusValue("VmHWM")) * 1024;
   return f;
 }
 
