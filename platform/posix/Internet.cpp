@@ -111,15 +111,6 @@ size_t NameLength(const char* line) {
   return colon ? static_cast<size_t>(colon - line) : strlen(line);
 }
 
-// The index of the line with the same header name, or -1.
-long FindHeader(const HeaderLines& headers, const char* line, size_t nameLength) {
-  for (size_t i = 0; i < headers.count; ++i)
-    if (NameLength(headers.lines[i]) == nameLength &&
-        strncasecmp(headers.lines[i], line, nameLength) == 0)
-      return static_cast<long>(i);
-  return -1;
-}
-
 bool AppendHeader(HeaderLines& headers, char* line) {
   if (headers.count == headers.capacity) {
     const size_t capacity = headers.capacity ? headers.capacity * 2 : 8;
@@ -193,6 +184,15 @@ void StoreTimeout(Timeouts& timeouts, uint32_t option, uint32_t value) {
 }
 
 }  // namespace
+
+long FindHeader(const HeaderLines& headers, const char* line, size_t nameLength) {
+  for (size_t i = 0; i < headers.count; ++i)
+    if (NameLength(headers.lines[i]) == nameLength &&
+        strncasecmp(headers.lines[i], line, nameLength) == 0)
+      return static_cast<long>(i);
+  return -1;
+}
+
 }  // namespace posix_inet
 
 namespace platform {

@@ -105,6 +105,11 @@ struct Request : Handle {
   Transfer transfer;
 };
 
+// ---- Internet.cpp ----------------------------------------------------------
+// The index of the header line whose name is the first `nameLength`
+// characters of `line` (in any case), or -1.
+long FindHeader(const HeaderLines& headers, const char* line, size_t nameLength);
+
 // ---- InternetTransfer.cpp --------------------------------------------------
 // Starts a send of the body with the request's headers (and `extra`, for
 // this send only) and waits until the response's headers are in. False

@@ -12,7 +12,6 @@
 #include <dirent.h>
 #include <stdlib.h>
 #include <string.h>
-#include <strings.h>
 #include <sys/stat.h>
 #include <time.h>
 
@@ -128,11 +127,7 @@ char* BuildUrl(const Request* request) {
 }
 
 bool HasHeader(const HeaderLines& headers, const char* name) {
-  const size_t length = strlen(name);
-  for (size_t i = 0; i < headers.count; ++i)
-    if (strncasecmp(headers.lines[i], name, length) == 0 && headers.lines[i][length] == ':')
-      return true;
-  return false;
+  return FindHeader(headers, name, strlen(name)) >= 0;
 }
 
 bool Append(curl_slist** list, const char* line) {
