@@ -37,7 +37,6 @@ constexpr uint32_t kHttpAddreqFlagCoalesce = 0x40000000u;
 constexpr uint32_t kHttpAddreqFlagsKnown =
     platform::HTTP_ADDREQ_FLAG_ADD | platform::HTTP_ADDREQ_FLAG_REPLACE | kHttpAddreqFlagAddIfNew;
 constexpr uint32_t kInternetOpenTypeDirect = 1;
-constexpr uint32_t kLengthOfZeroTerminated = 0xFFFFFFFFu;
 
 bool Fail(uint32_t code) {
   platform::SetLastError(code);
@@ -296,19 +295,12 @@ bool HttpAddRequestHeadersA(InetHandle request, const char* headers, uint32_t he
   if (!headers || (modifiers & ~kHttpAddreqFlagsKnown & 0xFFFF0000u) ||
       (modifiers & kHttpAddreqFlagCoalesce))
     return Fail(ERROR_INVALID_PARAMETER);
-  const size_t length =
-      headersLength == kLengthOfZeroTerminated ? strlen(headers) : headersLength;
-  // Each line of the text, without its line end; empty lines are skipped.
-  for (size_t start = 0; start < length;) {
-    size_t end = start;
-    while (end < length && headers[end] != '\r' && headers[end] != '\n') ++end;
-    if (end > start) {
-      const uint32_t error = ApplyHeader(record->headers, headers + start, end - start, modifiers);
-      if (error) return Fail(error);
-    }
-    start = end + 1;
-  }
-  return true;
+  uint32_t error = 0;
+  ForEachLine(headers, headersLength, [&](const char* line, size_t length) {
+    error = ApplyHeader(record->headers, line, length, modifiers);
+    return error == 0;
+  });
+  return error ? Fail(error) : true;
 }
 
 bool HttpSendRequestA(InetHandle request, const char* headers, uint32_t headersLength,

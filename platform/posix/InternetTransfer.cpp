@@ -139,19 +139,12 @@ bool Append(curl_slist** list, const char* line) {
 
 // The lines `extra` holds (headers passed with the send itself).
 bool AppendExtra(curl_slist** list, const char* extra, uint32_t extraLength) {
-  const size_t length = extraLength == 0xFFFFFFFFu ? strlen(extra) : extraLength;
-  for (size_t start = 0; start < length;) {
-    size_t end = start;
-    while (end < length && extra[end] != '\r' && extra[end] != '\n') ++end;
-    if (end > start) {
-      char* line = strndup(extra + start, end - start);
-      const bool ok = line && Append(list, line);
-      free(line);
-      if (!ok) return false;
-    }
-    start = end + 1;
-  }
-  return true;
+  return ForEachLine(extra, extraLength, [list](const char* text, size_t length) {
+    char* line = strndup(text, length);
+    const bool ok = line && Append(list, line);
+    free(line);
+    return ok;
+  });
 }
 
 // The request's lines exactly as the caller added them, the two that its
