@@ -73,6 +73,8 @@ void Attach(Handle* child, Handle* parent) {
   ++parent->openChildren;
 }
 
+// Frees a record and what it holds; also a half-built one, whose fields
+// not filled in yet are still zero (its kind must be set).
 void FreeRecord(Handle* record) {
   if (record->kind == Kind::Session) {
     Session* session = static_cast<Session*>(record);
@@ -204,17 +206,14 @@ InetHandle InternetOpenA(const char* agent, uint32_t accessType, const char* pro
     return FailHandle(ERROR_INVALID_PARAMETER);
   }
   Session* session = static_cast<Session*>(calloc(1, sizeof(Session)));
-  if (session) session->multi = curl_multi_init();
-  if (session && agent) session->agent = Copy(agent);
-  if (!session || !session->multi || (agent && !session->agent)) {
-    if (session) {
-      curl_multi_cleanup(session->multi);
-      free(session->agent);
-    }
-    free(session);
+  if (!session) return FailHandle(ERROR_NOT_ENOUGH_MEMORY);
+  session->kind = Kind::Session;
+  session->multi = curl_multi_init();
+  if (agent) session->agent = Copy(agent);
+  if (!session->multi || (agent && !session->agent)) {
+    FreeRecord(session);
     return FailHandle(ERROR_NOT_ENOUGH_MEMORY);
   }
-  session->kind = Kind::Session;
   session->noProxy = accessType == kInternetOpenTypeDirect;
   SetLastError(0);
   return session;
@@ -244,12 +243,13 @@ InetHandle InternetConnectA(InetHandle session, const char* serverName, uint16_t
     return FailHandle(ERROR_INVALID_PARAMETER);
   }
   Connection* connection = static_cast<Connection*>(calloc(1, sizeof(Connection)));
-  if (connection) connection->host = Copy(serverName);
-  if (!connection || !connection->host) {
-    free(connection);
+  if (!connection) return FailHandle(ERROR_NOT_ENOUGH_MEMORY);
+  connection->kind = Kind::Connection;
+  connection->host = Copy(serverName);
+  if (!connection->host) {
+    FreeRecord(connection);
     return FailHandle(ERROR_NOT_ENOUGH_MEMORY);
   }
-  connection->kind = Kind::Connection;
   connection->port = serverPort;
   Attach(connection, parent);
   // The name is looked up when a request is sent, as WinINet does.
@@ -269,19 +269,14 @@ InetHandle HttpOpenRequestA(InetHandle connection, const char* verb, const char*
     return FailHandle(ERROR_INVALID_PARAMETER);
   }
   Request* request = static_cast<Request*>(calloc(1, sizeof(Request)));
-  if (request) {
-    request->verb = Copy(verb ? verb : "GET");
-    request->object = Copy(objectName && *objectName ? objectName : "/");
-  }
-  if (!request || !request->verb || !request->object) {
-    if (request) {
-      free(request->verb);
-      free(request->object);
-    }
-    free(request);
+  if (!request) return FailHandle(ERROR_NOT_ENOUGH_MEMORY);
+  request->kind = Kind::Request;
+  request->verb = Copy(verb ? verb : "GET");
+  request->object = Copy(objectName && *objectName ? objectName : "/");
+  if (!request->verb || !request->object) {
+    FreeRecord(request);
     return FailHandle(ERROR_NOT_ENOUGH_MEMORY);
   }
-  request->kind = Kind::Request;
   request->http10 = version && strcmp(version, "HTTP/1.0") == 0;
   request->flags = flags;
   Attach(request, parent);
