@@ -68,6 +68,14 @@ Record* Find(platform::InetHandle handle, Kind kind) {
   return static_cast<Record*>(record);
 }
 
+// The live record of any kind behind a handle, or null.
+Handle* FindAny(platform::InetHandle handle) {
+  Handle* record = Find<Session>(handle, Kind::Session);
+  if (!record) record = Find<Connection>(handle, Kind::Connection);
+  if (!record) record = Find<Request>(handle, Kind::Request);
+  return record;
+}
+
 void Attach(Handle* child, Handle* parent) {
   child->parent = parent;
   ++parent->openChildren;
@@ -220,9 +228,7 @@ InetHandle InternetOpenA(const char* agent, uint32_t accessType, const char* pro
 }
 
 bool InternetSetOptionA(InetHandle handle, uint32_t option, uint32_t value) {
-  Handle* record = Find<Session>(handle, Kind::Session);
-  if (!record) record = Find<Connection>(handle, Kind::Connection);
-  if (!record) record = Find<Request>(handle, Kind::Request);
+  Handle* record = FindAny(handle);
   if (!record) return Fail(ERROR_INVALID_HANDLE);
   if (option != INTERNET_OPTION_CONNECT_TIMEOUT && option != INTERNET_OPTION_SEND_TIMEOUT &&
       option != INTERNET_OPTION_RECEIVE_TIMEOUT)
@@ -363,9 +369,7 @@ bool InternetReadFile(InetHandle request, void* buffer, uint32_t numberOfBytesTo
 // A handle is freed once it and every handle under it are closed, so that
 // a session closed before its requests never leaves them dangling.
 bool InternetCloseHandle(InetHandle handle) {
-  Handle* record = Find<Session>(handle, Kind::Session);
-  if (!record) record = Find<Connection>(handle, Kind::Connection);
-  if (!record) record = Find<Request>(handle, Kind::Request);
+  Handle* record = FindAny(handle);
   if (!record) return Fail(ERROR_INVALID_HANDLE);
   if (record->kind == Kind::Request) StopTransfer(static_cast<Request*>(record));
   record->closed = true;
