@@ -145,8 +145,6 @@ size_t TakeBody(Request* request, void* buffer, size_t capacity);
 void StopTransfer(Request* request);
 // The easy handle's resources, at close.
 void FreeTransfer(Request* request);
-// The effective time-out of the request, in milliseconds (0: no limit).
-uint32_t EffectiveTimeout(const Request* request, TimeoutIndex which);
 
 // ---- InternetErrors.cpp ----------------------------------------------------
 // The WinINet code that stands for how curl ended a transfer, before the

@@ -41,6 +41,13 @@ Connection* ConnectionOf(const Request* request) {
   return static_cast<Connection*>(request->parent);
 }
 
+// The effective time-out of the request, in milliseconds (0: no limit).
+uint32_t EffectiveTimeout(const Request* request, TimeoutIndex which) {
+  for (const Handle* record = request; record; record = record->parent)
+    if (record->timeouts.set[which]) return record->timeouts.value[which];
+  return kDefaultTimeouts[which];
+}
+
 // ---- Callbacks of the easy handle ----------------------------------------
 
 // Called once the connection stands, new or reused, TLS included, right
@@ -384,12 +391,6 @@ void ResetTransfer(Transfer& transfer) {
 }
 
 }  // namespace
-
-uint32_t EffectiveTimeout(const Request* request, TimeoutIndex which) {
-  for (const Handle* record = request; record; record = record->parent)
-    if (record->timeouts.set[which]) return record->timeouts.value[which];
-  return kDefaultTimeouts[which];
-}
 
 bool StartSend(Request* request, const char* extra, uint32_t extraLength, const void* body,
                uint32_t bodyLength, uint32_t* error) {
