@@ -8,9 +8,11 @@
 find_package(CURL REQUIRED)
 find_package(OpenSSL REQUIRED)
 
-file(GLOB VORN_POSIX_SOURCES CONFIGURE_DEPENDS
-  ${CMAKE_SOURCE_DIR}/platform/posix/*.cpp
-  ${CMAKE_SOURCE_DIR}/platform/common/*.cpp)
+# platform/common/, which the fake platform (cmake/native.cmake) and the
+# code-page comparison (tests/posix) are built with too.
+file(GLOB VORN_COMMON_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/platform/common/*.cpp)
+file(GLOB VORN_POSIX_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/platform/posix/*.cpp)
+list(APPEND VORN_POSIX_SOURCES ${VORN_COMMON_SOURCES})
 
 # The discipline of the DLL: no exceptions, no RTTI, unused sections
 # dropped. Symbols are not hidden by the compiler but by the version script
@@ -41,12 +43,10 @@ if(VORN_LINUX)
   set(CMAKE_LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
   vorn_linux_library(vorn "-O2")
   target_link_options(vorn PRIVATE -s)
-endif()
 
-# The native command vorn beside libvorn.so.1, which it loads from its own
-# folder first, the stand-in module of the host tests, and the benchmark's
-# vorn-bench, which loads it the same way.
-if(VORN_LINUX)
+  # The native command vorn beside libvorn.so.1, which it loads from its own
+  # folder first, the stand-in module of the host tests, and the benchmark's
+  # vorn-bench, which loads it the same way.
   foreach(dir host tests/host bench)
     if(EXISTS ${CMAKE_SOURCE_DIR}/${dir}/CMakeLists.txt)
       add_subdirectory(${dir})
