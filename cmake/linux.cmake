@@ -8,9 +8,11 @@
 find_package(CURL REQUIRED)
 find_package(OpenSSL REQUIRED)
 
-file(GLOB VORN_POSIX_SOURCES CONFIGURE_DEPENDS
-  ${CMAKE_SOURCE_DIR}/platform/posix/*.cpp
-  ${CMAKE_SOURCE_DIR}/platform/common/*.cpp)
+# platform/common/, which the fake platform (cmake/native.cmake) and the
+# code-page comparison (tests/posix) are built with too.
+file(GLOB VORN_COMMON_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/platform/common/*.cpp)
+file(GLOB VORN_POSIX_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/platform/posix/*.cpp)
+list(APPEND VORN_POSIX_SOURCES ${VORN_COMMON_SOURCES})
 
 # The discipline of the DLL: no exceptions, no RTTI, unused sections
 # dropped. Symbols are not hidden by the compiler but by the version script
@@ -46,7 +48,8 @@ endif()
 # vorn_codepages: the library's code pages 1251 and UTF-8 to and from UTF-16
 # (platform/common/CodePages.cpp) alone, for the native programs that
 # convert as the host does (host/posix/CodePage.cpp): vorn, the end-to-end
-# tests and the benchmark.
+# tests and the benchmark. Defined after the release build's path options,
+# which apply to the targets that follow them only.
 add_library(vorn_codepages STATIC ${CMAKE_SOURCE_DIR}/platform/common/CodePages.cpp)
 target_include_directories(vorn_codepages PUBLIC ${CMAKE_SOURCE_DIR})
 target_compile_options(vorn_codepages PRIVATE -Wall -Wextra)

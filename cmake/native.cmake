@@ -11,9 +11,12 @@ set(VORN_WARNINGS -Wall -Wextra)
 # programs that load it.
 set(VORN_ASAN_FLAGS -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=all)
 set(VORN_TSAN_FLAGS -fsanitize=thread)
+# The Linux library's sources and vorn_linux_library(), for its tests and
+# sanitizer variants (tests/posix) and the end-to-end tests' programs.
+include(${CMAKE_SOURCE_DIR}/cmake/linux.cmake)
 # The fake platform with the pieces it shares with platform/posix/.
-file(GLOB VORN_FAKE_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/platform/fake/*.cpp
-  ${CMAKE_SOURCE_DIR}/platform/common/*.cpp)
+file(GLOB VORN_FAKE_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/platform/fake/*.cpp)
+list(APPEND VORN_FAKE_SOURCES ${VORN_COMMON_SOURCES})
 file(GLOB VORN_UNIT_TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/unit/*.cpp)
 
 # One variant of the unit tests: core, fake platform and tests compiled with
@@ -46,7 +49,6 @@ add_subdirectory(host ${CMAKE_BINARY_DIR}/host EXCLUDE_FROM_ALL)
 
 # The Linux library's tests, with sanitizer variants of the library, and
 # the end-to-end tests' native programs.
-include(${CMAKE_SOURCE_DIR}/cmake/linux.cmake)
 add_subdirectory(tests/posix)
 add_subdirectory(tests/e2e)
 

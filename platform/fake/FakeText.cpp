@@ -2,7 +2,6 @@
 // buffer, and the code-page helpers of the tests. Code pages, the string
 // table, MD5 and dates come from platform/common/.
 #include <stdint.h>
-#include <string.h>
 
 #include <string>
 

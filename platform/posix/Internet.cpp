@@ -37,7 +37,6 @@ constexpr uint32_t kHttpAddreqFlagCoalesce = 0x40000000u;
 constexpr uint32_t kHttpAddreqFlagsKnown =
     platform::HTTP_ADDREQ_FLAG_ADD | platform::HTTP_ADDREQ_FLAG_REPLACE | kHttpAddreqFlagAddIfNew;
 constexpr uint32_t kInternetOpenTypeDirect = 1;
-constexpr uint32_t kLengthOfZeroTerminated = 0xFFFFFFFFu;
 
 bool Fail(uint32_t code) {
   platform::SetLastError(code);
@@ -69,11 +68,21 @@ Record* Find(platform::InetHandle handle, Kind kind) {
   return static_cast<Record*>(record);
 }
 
+// The live record of any kind behind a handle, or null.
+Handle* FindAny(platform::InetHandle handle) {
+  Handle* record = Find<Session>(handle, Kind::Session);
+  if (!record) record = Find<Connection>(handle, Kind::Connection);
+  if (!record) record = Find<Request>(handle, Kind::Request);
+  return record;
+}
+
 void Attach(Handle* child, Handle* parent) {
   child->parent = parent;
   ++parent->openChildren;
 }
 
+// Frees a record and what it holds; also a half-built one, whose fields
+// not filled in yet are still zero (its kind must be set).
 void FreeRecord(Handle* record) {
   if (record->kind == Kind::Session) {
     Session* session = static_cast<Session*>(record);
@@ -109,15 +118,6 @@ void Release(Handle* record) {
 size_t NameLength(const char* line) {
   const char* colon = strchr(line, ':');
   return colon ? static_cast<size_t>(colon - line) : strlen(line);
-}
-
-// The index of the line with the same header name, or -1.
-long FindHeader(const HeaderLines& headers, const char* line, size_t nameLength) {
-  for (size_t i = 0; i < headers.count; ++i)
-    if (NameLength(headers.lines[i]) == nameLength &&
-        strncasecmp(headers.lines[i], line, nameLength) == 0)
-      return static_cast<long>(i);
-  return -1;
 }
 
 bool AppendHeader(HeaderLines& headers, char* line) {
@@ -193,6 +193,15 @@ void StoreTimeout(Timeouts& timeouts, uint32_t option, uint32_t value) {
 }
 
 }  // namespace
+
+long FindHeader(const HeaderLines& headers, const char* line, size_t nameLength) {
+  for (size_t i = 0; i < headers.count; ++i)
+    if (NameLength(headers.lines[i]) == nameLength &&
+        strncasecmp(headers.lines[i], line, nameLength) == 0)
+      return static_cast<long>(i);
+  return -1;
+}
+
 }  // namespace posix_inet
 
 namespace platform {
@@ -205,26 +214,21 @@ InetHandle InternetOpenA(const char* agent, uint32_t accessType, const char* pro
     return FailHandle(ERROR_INVALID_PARAMETER);
   }
   Session* session = static_cast<Session*>(calloc(1, sizeof(Session)));
-  if (session) session->multi = curl_multi_init();
-  if (session && agent) session->agent = Copy(agent);
-  if (!session || !session->multi || (agent && !session->agent)) {
-    if (session) {
-      curl_multi_cleanup(session->multi);
-      free(session->agent);
-    }
-    free(session);
+  if (!session) return FailHandle(ERROR_NOT_ENOUGH_MEMORY);
+  session->kind = Kind::Session;
+  session->multi = curl_multi_init();
+  if (agent) session->agent = Copy(agent);
+  if (!session->multi || (agent && !session->agent)) {
+    FreeRecord(session);
     return FailHandle(ERROR_NOT_ENOUGH_MEMORY);
   }
-  session->kind = Kind::Session;
   session->noProxy = accessType == kInternetOpenTypeDirect;
   SetLastError(0);
   return session;
 }
 
 bool InternetSetOptionA(InetHandle handle, uint32_t option, uint32_t value) {
-  Handle* record = Find<Session>(handle, Kind::Session);
-  if (!record) record = Find<Connection>(handle, Kind::Connection);
-  if (!record) record = Find<Request>(handle, Kind::Request);
+  Handle* record = FindAny(handle);
   if (!record) return Fail(ERROR_INVALID_HANDLE);
   if (option != INTERNET_OPTION_CONNECT_TIMEOUT && option != INTERNET_OPTION_SEND_TIMEOUT &&
       option != INTERNET_OPTION_RECEIVE_TIMEOUT)
@@ -245,12 +249,13 @@ InetHandle InternetConnectA(InetHandle session, const char* serverName, uint16_t
     return FailHandle(ERROR_INVALID_PARAMETER);
   }
   Connection* connection = static_cast<Connection*>(calloc(1, sizeof(Connection)));
-  if (connection) connection->host = Copy(serverName);
-  if (!connection || !connection->host) {
-    free(connection);
+  if (!connection) return FailHandle(ERROR_NOT_ENOUGH_MEMORY);
+  connection->kind = Kind::Connection;
+  connection->host = Copy(serverName);
+  if (!connection->host) {
+    FreeRecord(connection);
     return FailHandle(ERROR_NOT_ENOUGH_MEMORY);
   }
-  connection->kind = Kind::Connection;
   connection->port = serverPort;
   Attach(connection, parent);
   // The name is looked up when a request is sent, as WinINet does.
@@ -270,19 +275,14 @@ InetHandle HttpOpenRequestA(InetHandle connection, const char* verb, const char*
     return FailHandle(ERROR_INVALID_PARAMETER);
   }
   Request* request = static_cast<Request*>(calloc(1, sizeof(Request)));
-  if (request) {
-    request->verb = Copy(verb ? verb : "GET");
-    request->object = Copy(objectName && *objectName ? objectName : "/");
-  }
-  if (!request || !request->verb || !request->object) {
-    if (request) {
-      free(request->verb);
-      free(request->object);
-    }
-    free(request);
+  if (!request) return FailHandle(ERROR_NOT_ENOUGH_MEMORY);
+  request->kind = Kind::Request;
+  request->verb = Copy(verb ? verb : "GET");
+  request->object = Copy(objectName && *objectName ? objectName : "/");
+  if (!request->verb || !request->object) {
+    FreeRecord(request);
     return FailHandle(ERROR_NOT_ENOUGH_MEMORY);
   }
-  request->kind = Kind::Request;
   request->http10 = version && strcmp(version, "HTTP/1.0") == 0;
   request->flags = flags;
   Attach(request, parent);
@@ -296,19 +296,12 @@ bool HttpAddRequestHeadersA(InetHandle request, const char* headers, uint32_t he
   if (!headers || (modifiers & ~kHttpAddreqFlagsKnown & 0xFFFF0000u) ||
       (modifiers & kHttpAddreqFlagCoalesce))
     return Fail(ERROR_INVALID_PARAMETER);
-  const size_t length =
-      headersLength == kLengthOfZeroTerminated ? strlen(headers) : headersLength;
-  // Each line of the text, without its line end; empty lines are skipped.
-  for (size_t start = 0; start < length;) {
-    size_t end = start;
-    while (end < length && headers[end] != '\r' && headers[end] != '\n') ++end;
-    if (end > start) {
-      const uint32_t error = ApplyHeader(record->headers, headers + start, end - start, modifiers);
-      if (error) return Fail(error);
-    }
-    start = end + 1;
-  }
-  return true;
+  uint32_t error = 0;
+  ForEachLine(headers, headersLength, [&](const char* line, size_t length) {
+    error = ApplyHeader(record->headers, line, length, modifiers);
+    return error == 0;
+  });
+  return error ? Fail(error) : true;
 }
 
 bool HttpSendRequestA(InetHandle request, const char* headers, uint32_t headersLength,
@@ -376,9 +369,7 @@ bool InternetReadFile(InetHandle request, void* buffer, uint32_t numberOfBytesTo
 // A handle is freed once it and every handle under it are closed, so that
 // a session closed before its requests never leaves them dangling.
 bool InternetCloseHandle(InetHandle handle) {
-  Handle* record = Find<Session>(handle, Kind::Session);
-  if (!record) record = Find<Connection>(handle, Kind::Connection);
-  if (!record) record = Find<Request>(handle, Kind::Request);
+  Handle* record = FindAny(handle);
   if (!record) return Fail(ERROR_INVALID_HANDLE);
   if (record->kind == Kind::Request) StopTransfer(static_cast<Request*>(record));
   record->closed = true;

@@ -79,8 +79,7 @@ uint32_t CertificateError(CURL* easy) {
       return platform::ERROR_INTERNET_SEC_CERT_DATE_INVALID;
     default:
       // Not from a trusted authority, or otherwise unusable: Wine says
-      // 12057 for an untrusted authority, Windows 12045
-      // (ERROR_INTERNET_INVALID_CA).
+      // 12057 for an untrusted authority (Windows says 12045).
       return platform::ERROR_INTERNET_SEC_CERT_REV_FAILED;
   }
 }

@@ -14,6 +14,7 @@
 #include <curl/curl.h>
 #include <stddef.h>
 #include <stdint.h>
+#include <string.h>
 
 #include "platform/platform.h"
 
@@ -28,6 +29,24 @@ constexpr uint32_t ERROR_HTTP_HEADER_NOT_FOUND = 12150;
 constexpr uint32_t ERROR_HTTP_INVALID_HEADER = 12153;
 constexpr uint32_t ERROR_HTTP_HEADER_ALREADY_EXISTS = 12155;
 constexpr uint32_t ERROR_INTERNET_SECURITY_CHANNEL_ERROR = 12157;
+
+// The length given for a zero-terminated text of header lines.
+constexpr uint32_t kLengthOfZeroTerminated = 0xFFFFFFFFu;
+
+// Calls f(line, length) for each line of a text of header lines, without
+// its line end (CR or LF); empty lines are skipped. Stops at, and returns
+// false for, the first call that returns false.
+template <typename Function>
+bool ForEachLine(const char* text, uint32_t textLength, Function f) {
+  const size_t length = textLength == kLengthOfZeroTerminated ? strlen(text) : textLength;
+  for (size_t start = 0; start < length;) {
+    size_t end = start;
+    while (end < length && text[end] != '\r' && text[end] != '\n') ++end;
+    if (end > start && !f(text + start, end - start)) return false;
+    start = end + 1;
+  }
+  return true;
+}
 
 enum class Kind : uint32_t {
   Session = 0x53657373,     // marks a live record; anything else is refused
@@ -105,6 +124,11 @@ struct Request : Handle {
   Transfer transfer;
 };
 
+// ---- Internet.cpp ----------------------------------------------------------
+// The index of the header line whose name is the first `nameLength`
+// characters of `line` (in any case), or -1.
+long FindHeader(const HeaderLines& headers, const char* line, size_t nameLength);
+
 // ---- InternetTransfer.cpp --------------------------------------------------
 // Starts a send of the body with the request's headers (and `extra`, for
 // this send only) and waits until the response's headers are in. False
@@ -121,8 +145,6 @@ size_t TakeBody(Request* request, void* buffer, size_t capacity);
 void StopTransfer(Request* request);
 // The easy handle's resources, at close.
 void FreeTransfer(Request* request);
-// The effective time-out of the request, in milliseconds (0: no limit).
-uint32_t EffectiveTimeout(const Request* request, TimeoutIndex which);
 
 // ---- InternetErrors.cpp ----------------------------------------------------
 // The WinINet code that stands for how curl ended a transfer, before the

@@ -12,7 +12,6 @@
 #include <dirent.h>
 #include <stdlib.h>
 #include <string.h>
-#include <strings.h>
 #include <sys/stat.h>
 #include <time.h>
 
@@ -40,6 +39,13 @@ Session* SessionOf(const Request* request) {
 
 Connection* ConnectionOf(const Request* request) {
   return static_cast<Connection*>(request->parent);
+}
+
+// The effective time-out of the request, in milliseconds (0: no limit).
+uint32_t EffectiveTimeout(const Request* request, TimeoutIndex which) {
+  for (const Handle* record = request; record; record = record->parent)
+    if (record->timeouts.set[which]) return record->timeouts.value[which];
+  return kDefaultTimeouts[which];
 }
 
 // ---- Callbacks of the easy handle ----------------------------------------
@@ -128,11 +134,7 @@ char* BuildUrl(const Request* request) {
 }
 
 bool HasHeader(const HeaderLines& headers, const char* name) {
-  const size_t length = strlen(name);
-  for (size_t i = 0; i < headers.count; ++i)
-    if (strncasecmp(headers.lines[i], name, length) == 0 && headers.lines[i][length] == ':')
-      return true;
-  return false;
+  return FindHeader(headers, name, strlen(name)) >= 0;
 }
 
 bool Append(curl_slist** list, const char* line) {
@@ -144,19 +146,12 @@ bool Append(curl_slist** list, const char* line) {
 
 // The lines `extra` holds (headers passed with the send itself).
 bool AppendExtra(curl_slist** list, const char* extra, uint32_t extraLength) {
-  const size_t length = extraLength == 0xFFFFFFFFu ? strlen(extra) : extraLength;
-  for (size_t start = 0; start < length;) {
-    size_t end = start;
-    while (end < length && extra[end] != '\r' && extra[end] != '\n') ++end;
-    if (end > start) {
-      char* line = strndup(extra + start, end - start);
-      const bool ok = line && Append(list, line);
-      free(line);
-      if (!ok) return false;
-    }
-    start = end + 1;
-  }
-  return true;
+  return ForEachLine(extra, extraLength, [list](const char* text, size_t length) {
+    char* line = strndup(text, length);
+    const bool ok = line && Append(list, line);
+    free(line);
+    return ok;
+  });
 }
 
 // The request's lines exactly as the caller added them, the two that its
@@ -396,12 +391,6 @@ void ResetTransfer(Transfer& transfer) {
 }
 
 }  // namespace
-
-uint32_t EffectiveTimeout(const Request* request, TimeoutIndex which) {
-  for (const Handle* record = request; record; record = record->parent)
-    if (record->timeouts.set[which]) return record->timeouts.value[which];
-  return kDefaultTimeouts[which];
-}
 
 bool StartSend(Request* request, const char* extra, uint32_t extraLength, const void* body,
                uint32_t bodyLength, uint32_t* error) {
