@@ -3,7 +3,7 @@
 // as a module check, so that its throughput is the platform's own ceiling.
 // Windows (bench/windows/BareWinInet.cpp): WinINet, kinds "wininet-web" and
 // "wininet-web-nocookies" (INTERNET_FLAG_NO_COOKIES added). Linux
-// (bench/posix/BareCurl.cpp): libcurl, kind "curl-web", one easy handle and
+// (bench/linux/BareCurl.cpp): libcurl, kind "curl-web", one easy handle and
 // so one new connection per POST, as the module's session per check. Both
 // take the body from bench/BareReference.cpp.
 #pragma once

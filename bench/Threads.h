@@ -1,5 +1,5 @@
 // Threads that start together, on the system's own threads
-// (bench/windows/Threads.cpp, bench/posix/Threads.cpp).
+// (bench/windows/Threads.cpp, bench/linux/Threads.cpp).
 #pragma once
 
 namespace bench {

@@ -1,5 +1,5 @@
 // Wall-clock and process CPU time, in seconds, from the system's own
-// clocks (bench/windows/Timing.cpp, bench/posix/Timing.cpp).
+// clocks (bench/windows/Timing.cpp, bench/linux/Timing.cpp).
 #pragma once
 
 namespace bench {

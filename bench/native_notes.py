@@ -40,7 +40,7 @@ def latency_notes(res):
         out.append(
             "- The trust store: libvorn.so.1 trusts the system's hashed certificate folder, "
             "where OpenSSL reads for a connection only the file that the hash of its issuer "
-            "names (platform/posix/InternetTransfer.cpp, `TrustSystemStore`). Realm 0 takes "
+            "names (platform/linux/InternetTransfer.cpp, `TrustSystemStore`). Realm 0 takes "
             "the module %.1f ms, curl with the same folder %.1f ms and with the test CA "
             "alone %.1f ms: the trust store no longer shows. Before, with the whole bundle "
             "parsed once per check, the module took 141.8 ms and curl with the bundle "

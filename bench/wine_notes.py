@@ -147,7 +147,7 @@ def footprint_findings(res):
         "- The kernel32 critical-section and TlsGetValue imports come from the MinGW C "
         "runtime's start-up code (its list of per-thread key destructors, run as a thread "
         "ends). The module itself keeps no thread-local state and allocates no TLS slot: "
-        "tests/wine/ImportTableTest.cpp fails on a TlsAlloc, FlsAlloc or ExitProcess "
+        "tests/windows/ImportTableTest.cpp fails on a TlsAlloc, FlsAlloc or ExitProcess "
         "import.")
     heap = res.select("heap")
     if heap:

@@ -1,5 +1,5 @@
-# libvorn.so.1, the module for Linux: the portable core over platform/posix/
-# (libcurl, OpenSSL's libcrypto, glibc's iconv) and platform/common/.
+# libvorn.so.1, the module for Linux: the portable core over platform/linux/
+# (libcurl, OpenSSL's libcrypto, glibc's iconv) and platform/emulation/.
 #
 # Included by CMakeLists.txt for the Linux build (VORN_LINUX=ON, `make
 # linux`: build/linux/libvorn.so.1 and the link libvorn.so), and by
@@ -8,11 +8,11 @@
 find_package(CURL REQUIRED)
 find_package(OpenSSL REQUIRED)
 
-# platform/common/, which the fake platform (cmake/native.cmake) and the
-# code-page comparison (tests/posix) are built with too.
-file(GLOB VORN_COMMON_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/platform/common/*.cpp)
-file(GLOB VORN_POSIX_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/platform/posix/*.cpp)
-list(APPEND VORN_POSIX_SOURCES ${VORN_COMMON_SOURCES})
+# platform/emulation/, which the fake platform (cmake/native.cmake) and the
+# code-page comparison (tests/linux) are built with too.
+file(GLOB VORN_EMULATION_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/platform/emulation/*.cpp)
+file(GLOB VORN_LINUX_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/platform/linux/*.cpp)
+list(APPEND VORN_LINUX_SOURCES ${VORN_EMULATION_SOURCES})
 
 # The discipline of the DLL: no exceptions, no RTTI, unused sections
 # dropped. Symbols are not hidden by the compiler but by the version script
@@ -24,7 +24,7 @@ set(VORN_LINUX_VERSION_SCRIPT ${CMAKE_SOURCE_DIR}/module/libvorn.map)
 # A shared library `name` (lib<name>.so.1 with the link lib<name>.so and the
 # soname lib<name>.so.1) compiled and linked with the extra flags.
 function(vorn_linux_library name flags)
-  add_library(${name} SHARED ${VORN_CORE_SOURCES} ${VORN_POSIX_SOURCES})
+  add_library(${name} SHARED ${VORN_CORE_SOURCES} ${VORN_LINUX_SOURCES})
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
   target_compile_options(${name} PRIVATE ${VORN_LINUX_COMPILE_OPTIONS} ${flags})
   target_link_libraries(${name} PRIVATE CURL::libcurl OpenSSL::Crypto)
@@ -46,11 +46,11 @@ if(VORN_LINUX)
 endif()
 
 # vorn_codepages: the library's code pages 1251 and UTF-8 to and from UTF-16
-# (platform/common/CodePages.cpp) alone, for the native programs that
-# convert as the host does (host/posix/CodePage.cpp): vorn, the end-to-end
+# (platform/emulation/CodePages.cpp) alone, for the native programs that
+# convert as the host does (host/linux/CodePage.cpp): vorn, the end-to-end
 # tests and the benchmark. Defined after the release build's path options,
 # which apply to the targets that follow them only.
-add_library(vorn_codepages STATIC ${CMAKE_SOURCE_DIR}/platform/common/CodePages.cpp)
+add_library(vorn_codepages STATIC ${CMAKE_SOURCE_DIR}/platform/emulation/CodePages.cpp)
 target_include_directories(vorn_codepages PUBLIC ${CMAKE_SOURCE_DIR})
 target_compile_options(vorn_codepages PRIVATE -Wall -Wextra)
 

@@ -12,11 +12,11 @@ set(VORN_WARNINGS -Wall -Wextra)
 set(VORN_ASAN_FLAGS -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=all)
 set(VORN_TSAN_FLAGS -fsanitize=thread)
 # The Linux library's sources and vorn_linux_library(), for its tests and
-# sanitizer variants (tests/posix) and the end-to-end tests' programs.
+# sanitizer variants (tests/linux) and the end-to-end tests' programs.
 include(${CMAKE_SOURCE_DIR}/cmake/linux.cmake)
-# The fake platform with the pieces it shares with platform/posix/.
+# The fake platform with the pieces it shares with platform/linux/.
 file(GLOB VORN_FAKE_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/platform/fake/*.cpp)
-list(APPEND VORN_FAKE_SOURCES ${VORN_COMMON_SOURCES})
+list(APPEND VORN_FAKE_SOURCES ${VORN_EMULATION_SOURCES})
 file(GLOB VORN_UNIT_TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/unit/*.cpp)
 
 # One variant of the unit tests: core, fake platform and tests compiled with
@@ -49,7 +49,7 @@ add_subdirectory(host ${CMAKE_BINARY_DIR}/host EXCLUDE_FROM_ALL)
 
 # The Linux library's tests, with sanitizer variants of the library, and
 # the end-to-end tests' native programs.
-add_subdirectory(tests/posix)
+add_subdirectory(tests/linux)
 add_subdirectory(tests/e2e)
 
 add_subdirectory(fuzz)

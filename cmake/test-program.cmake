@@ -1,4 +1,4 @@
-# vorn_test_program(): the native GoogleTest programs of tests/posix and
+# vorn_test_program(): the native GoogleTest programs of tests/linux and
 # tests/e2e, each plain or in a sanitizer variant. Included by both
 # (native build only, after cmake/native.cmake set the flags).
 include_guard(GLOBAL)

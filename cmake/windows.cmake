@@ -20,17 +20,17 @@ add_library(vorn_core OBJECT ${VORN_CORE_SOURCES})
 target_include_directories(vorn_core PUBLIC ${CMAKE_SOURCE_DIR})
 target_compile_options(vorn_core PRIVATE ${VORN_DLL_COMPILE_OPTIONS})
 
-file(GLOB VORN_WIN32_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/platform/win32/*.cpp)
+file(GLOB VORN_WINDOWS_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/platform/windows/*.cpp)
 
 # cryptdll's MD5 routines have no import library in mingw-w64: make one.
 set(CRYPTDLL_IMPLIB ${CMAKE_BINARY_DIR}/libcryptdll.a)
 add_custom_command(OUTPUT ${CRYPTDLL_IMPLIB}
-  COMMAND ${CMAKE_DLLTOOL} -k -d ${CMAKE_SOURCE_DIR}/platform/win32/cryptdll.def -l ${CRYPTDLL_IMPLIB}
-  DEPENDS ${CMAKE_SOURCE_DIR}/platform/win32/cryptdll.def)
+  COMMAND ${CMAKE_DLLTOOL} -k -d ${CMAKE_SOURCE_DIR}/platform/windows/cryptdll.def -l ${CRYPTDLL_IMPLIB}
+  DEPENDS ${CMAKE_SOURCE_DIR}/platform/windows/cryptdll.def)
 add_custom_target(cryptdll_implib DEPENDS ${CRYPTDLL_IMPLIB})
 
 add_library(vorn SHARED
-  ${VORN_WIN32_SOURCES}
+  ${VORN_WINDOWS_SOURCES}
   ${CMAKE_SOURCE_DIR}/module/vorn.def
   ${CMAKE_SOURCE_DIR}/module/resources/vorn.rc)
 add_dependencies(vorn cryptdll_implib)
@@ -55,7 +55,7 @@ if(EXISTS ${CMAKE_SOURCE_DIR}/bench/CMakeLists.txt)
   add_subdirectory(bench)
 endif()
 # The Windows halves of the Linux build's comparisons with Wine.
-add_subdirectory(tests/posix)
+add_subdirectory(tests/linux)
 
 # GoogleTest built from Debian's sources for the Windows-side tests.
 if(EXISTS /usr/src/googletest/CMakeLists.txt)
@@ -63,7 +63,7 @@ if(EXISTS /usr/src/googletest/CMakeLists.txt)
   set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
   set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
   add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
-  foreach(dir tests/wine tests/e2e)
+  foreach(dir tests/windows tests/e2e)
     if(EXISTS ${CMAKE_SOURCE_DIR}/${dir}/CMakeLists.txt)
       add_subdirectory(${dir})
     endif()

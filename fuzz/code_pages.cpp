@@ -1,4 +1,4 @@
-// Fuzz target: the code-page conversions of platform/common/CodePages.cpp
+// Fuzz target: the code-page conversions of platform/emulation/CodePages.cpp
 // (MultiByteToWideChar and WideCharToMultiByte), which libvorn.so uses for
 // every reply and request and the fake platform under every other target.
 //

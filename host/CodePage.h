@@ -1,7 +1,7 @@
 // The text conversions between the module's code page and the UTF-8 that
 // the host keeps, through UTF-16 with Windows' own calls
 // (host/windows/CodePage.cpp, the system's ANSI code page) or the
-// library's copies of them (host/posix/CodePage.cpp, code page 1251).
+// library's copies of them (host/linux/CodePage.cpp, code page 1251).
 //
 // Both give the same bytes for code page 1251: each of its 128 high bytes
 // maps to one character, 0x98 (which Windows maps to U+0098) included.

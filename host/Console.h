@@ -1,6 +1,6 @@
 // The console seam: the program's arguments, its output streams, and lines
 // read from standard input, as the Windows console (host/windows/Console.cpp)
-// or a POSIX terminal (host/posix/Console.cpp) gives them. Every text here
+// or a POSIX terminal (host/linux/Console.cpp) gives them. Every text here
 // is UTF-8; bytes that go to a file or pipe, or come from one, are passed
 // unchanged.
 #pragma once

@@ -1,6 +1,6 @@
 // The files seam of check-all: reading the accounts file and replacing the
 // output file in one step, with the Windows API (host/windows/Files.cpp) or
-// POSIX calls (host/posix/Files.cpp). Paths are UTF-8.
+// POSIX calls (host/linux/Files.cpp). Paths are UTF-8.
 #pragma once
 
 #include <string>

@@ -1,6 +1,6 @@
 // The loader seam: opens a shared library, finds its exports and closes it
 // again, with LoadLibrary (host/windows/Loader.cpp) or dlopen
-// (host/posix/Loader.cpp) behind it. Paths and texts are UTF-8.
+// (host/linux/Loader.cpp) behind it. Paths and texts are UTF-8.
 //
 // The hosts, the end-to-end tests and the benchmark load the module through
 // it (library target vorn_loader); ModuleExports.h binds the nine exports.

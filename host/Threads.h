@@ -1,6 +1,6 @@
 // The threads seam: runs one piece of work on several threads at once, with
 // _beginthreadex (host/windows/Threads.cpp; the mingw-w64 runtime of this
-// build has no std::thread) or POSIX threads (host/posix/Threads.cpp).
+// build has no std::thread) or POSIX threads (host/linux/Threads.cpp).
 #pragma once
 
 namespace host {

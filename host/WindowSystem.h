@@ -1,6 +1,6 @@
 // The window-system seam: the menu and icon commands, and the menu lookup
 // of the pay command. host/windows/ implements them with user32 and gdi32;
-// host/posix/ has no window system and says so.
+// host/linux/ has no window system and says so.
 #pragma once
 
 #include <cstdint>

@@ -2,14 +2,16 @@
 //
 // The core (text/, http/, billing/, module/) calls only these functions.
 // Three backends implement them, one per binary:
-// - platform/win32/ for vorn.dll, on WinINet, user32, shell32, kernel32,
+// - platform/windows/ for vorn.dll, on WinINet, user32, shell32, kernel32,
 //   cryptdll and oleaut32;
-// - platform/posix/ for libvorn.so, on libcurl, glibc's iconv, OpenSSL's
+// - platform/linux/ for libvorn.so, on libcurl, glibc's iconv, OpenSSL's
 //   libcrypto and posix_spawnp;
 // - platform/fake/ for the native unit tests, scripted and recording every
 //   call.
-// platform/common/ holds what posix and the fake share (code pages, the
-// string table, the formatter, dates, MD5).
+// platform/emulation/ holds what the Linux backend and the fake share: the
+// Windows system routines other than the internet client (code pages, the
+// string table, the formatter, dates, MD5), rebuilt on glibc's iconv and
+// OpenSSL.
 // Each function mirrors the Windows call it stands for: same arguments,
 // same meaning, same results, with Windows types replaced by portable ones.
 #pragma once

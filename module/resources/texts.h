@@ -4,7 +4,7 @@
  * The resource script compiles them into the string table and the menu
  * (code page 65001, so Windows hands them out in code page 1251 through
  * LoadStringA); the string table of libvorn.so and of the unit tests
- * (platform/common/StringTable.cpp) converts them to code page 1251 itself.
+ * (platform/emulation/StringTable.cpp) converts them to code page 1251 itself.
  * No other file holds these texts.
  */
 #ifndef VORN_TEXTS_H

@@ -1,11 +1,11 @@
 // The fake platform's formatter, which can be told to fill its whole
 // buffer, and the code-page helpers of the tests. Code pages, the string
-// table, MD5 and dates come from platform/common/.
+// table, MD5 and dates come from platform/emulation/.
 #include <stdint.h>
 
 #include <string>
 
-#include "platform/common/Formatter.h"
+#include "platform/emulation/Formatter.h"
 #include "platform/fake/FakeText.h"
 #include "platform/platform.h"
 
@@ -42,7 +42,7 @@ namespace platform {
 // its limit may also fill all 1024 and write no zero.
 int wvsprintfA(char* buffer, const char* format, const FormatSlot* slots) {
   const size_t capacity = formatterFillsWholeBuffer ? FormatBufferSize : FormatBufferSize - 1;
-  const size_t length = common::FormatSlots(buffer, capacity, format, slots);
+  const size_t length = emulation::FormatSlots(buffer, capacity, format, slots);
   if (length < FormatBufferSize) buffer[length] = '\0';
   return static_cast<int>(length);
 }

@@ -1,6 +1,6 @@
 // The text half of the fake platform: the formatter's switch and helpers
 // for the tests. The conversions themselves (code pages 1251 and UTF-8),
-// the string table, MD5 and dates are platform/common/'s.
+// the string table, MD5 and dates are platform/emulation/'s.
 #pragma once
 
 #include <stdint.h>

@@ -1,7 +1,7 @@
 // How the memory-shortage case gets an address space small enough to use
 // up: a 32-bit Windows process has one of its own (windows/AddressSpace.cpp);
 // on Linux the process's limit of address space is lowered for the while
-// (posix/AddressSpace.cpp).
+// (linux/AddressSpace.cpp).
 #pragma once
 
 #include <string>

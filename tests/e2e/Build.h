@@ -1,22 +1,22 @@
 // Which build of the module this test program runs: the DLL under Wine's
-// WinINet (windows/Build.cpp) or libvorn.so natively (posix/Build.cpp).
+// WinINet (windows/Build.cpp) or libvorn.so natively (linux/Build.cpp).
 // The tables state their expectations per build where the two rightly
 // differ, and pick them with ForBuild.
 #pragma once
 
 namespace e2e {
 
-enum class Build { Wine, Native };
+enum class Build { Windows, Linux };
 
 extern const Build kBuild;
 
-// The build's name as the tests print it: "wine" or "native".
+// The build's name as the tests print it: "windows" or "linux".
 const char* BuildName();
 
 // What is expected of the running build.
 template <typename T>
-const T& ForBuild(const T& wine, const T& native) {
-  return kBuild == Build::Wine ? wine : native;
+const T& ForBuild(const T& onWindows, const T& onLinux) {
+  return kBuild == Build::Windows ? onWindows : onLinux;
 }
 
 }  // namespace e2e

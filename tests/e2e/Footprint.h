@@ -1,7 +1,7 @@
 // What the test process holds, to see that checks and reloads of the module
 // leave nothing behind: kernel handles and private memory on Windows
 // (windows/Footprint.cpp), descriptors, threads and resident memory on
-// Linux (posix/Footprint.cpp).
+// Linux (linux/Footprint.cpp).
 #pragma once
 
 #include <stddef.h>

@@ -35,7 +35,7 @@ Lines Expected(const Json& request) {
              lengthLine = Json::array({"Content-Length", length}),
              cacheLine = Json::array({"Cache-Control", "no-cache"}),
              connectionLine = Json::array({"Connection", "Keep-Alive"});
-  if (kBuild == Build::Wine && sentAgain)
+  if (kBuild == Build::Windows && sentAgain)
     return {"HTTP/1.1", Json::array({hostLine, typeLine, cacheLine, lengthLine, connectionLine})};
   return {"HTTP/1.0", Json::array({hostLine, typeLine, lengthLine, cacheLine, connectionLine})};
 }

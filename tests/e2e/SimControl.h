@@ -1,6 +1,6 @@
 // The transport of the simulator's control API: one plain HTTP request to
 // 127.0.0.1:8099, with WinINet (windows/SimControl.cpp) or libcurl
-// (posix/SimControl.cpp). Simulator.h reads the answers as JSON.
+// (linux/SimControl.cpp). Simulator.h reads the answers as JSON.
 #pragma once
 
 #include <string>

@@ -4,7 +4,7 @@
 
 namespace e2e {
 
-const Build kBuild = Build::Wine;
-const char* BuildName() { return "wine"; }
+const Build kBuild = Build::Windows;
+const char* BuildName() { return "windows"; }
 
 }  // namespace e2e

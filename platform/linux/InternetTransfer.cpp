@@ -1,0 +1,476 @@
+// One send of a request on its curl easy handle, driven through the
+// session's multi handle on the caller's thread.
+//
+// curl_easy_perform would run the whole exchange at once and collect the
+// whole body, however long or endless, before the caller read a byte of it,
+// which defeats the caller's own limits on time and size. Here a send runs
+// the multi handle only until the status line and headers are in; the body
+// then arrives as the caller asks for it, one piece at a time: curl's
+// delivery is paused while a piece waits to be read, so no more than one
+// piece (16 KiB) is held. Each call blocks until it is done, as WinINet's
+// synchronous calls do, and starts no thread of its own.
+#include <dirent.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <time.h>
+
+#include "platform/linux/InternetHandles.h"
+
+namespace linux_inet {
+namespace {
+
+// WinINet's defaults where nothing was set: connect 60 s, send and
+// receive 30 s. A value of 0 means no limit.
+constexpr uint32_t kDefaultTimeouts[3] = {60000, 30000, 30000};
+// The longest single wait in curl_multi_poll, so that the time-outs are
+// looked at again even when curl asks for nothing sooner.
+constexpr int kLongestPollMs = 1000;
+
+uint64_t NowMs() {
+  timespec now;
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<uint64_t>(now.tv_sec) * 1000u + static_cast<uint64_t>(now.tv_nsec) / 1000000u;
+}
+
+Session* SessionOf(const Request* request) {
+  return static_cast<Session*>(request->parent->parent);
+}
+
+Connection* ConnectionOf(const Request* request) {
+  return static_cast<Connection*>(request->parent);
+}
+
+// The effective time-out of the request, in milliseconds (0: no limit).
+uint32_t EffectiveTimeout(const Request* request, TimeoutIndex which) {
+  for (const Handle* record = request; record; record = record->parent)
+    if (record->timeouts.set[which]) return record->timeouts.value[which];
+  return kDefaultTimeouts[which];
+}
+
+// ---- Callbacks of the easy handle ----------------------------------------
+
+// Called once the connection stands, new or reused, TLS included, right
+// before the request goes out.
+int OnConnected(void* user, char*, char*, int, int) {
+  Transfer& transfer = static_cast<Request*>(user)->transfer;
+  transfer.connected = true;
+  transfer.lastProgress = NowMs();
+  if (transfer.bodyLength == 0) transfer.sentAt = transfer.lastProgress;
+  return CURL_PREREQFUNC_OK;
+}
+
+int OnProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t uploaded) {
+  Transfer& transfer = static_cast<Request*>(user)->transfer;
+  if (uploaded > transfer.uploaded) {
+    transfer.uploaded = uploaded;
+    transfer.lastProgress = NowMs();
+    if (uploaded >= transfer.bodyLength && !transfer.sentAt) transfer.sentAt = transfer.lastProgress;
+  }
+  return 0;
+}
+
+// Each header line of the response; the empty line ends a block, which is
+// the final one when its status is not an interim 1xx.
+size_t OnHeader(char* data, size_t size, size_t count, void* user) {
+  Request* request = static_cast<Request*>(user);
+  const size_t length = size * count;
+  request->transfer.lastProgress = NowMs();
+  if ((length == 2 && data[0] == '\r' && data[1] == '\n') || (length == 1 && data[0] == '\n')) {
+    long status = 0;
+    curl_easy_getinfo(request->easy, CURLINFO_RESPONSE_CODE, &status);
+    if (status >= 200) request->transfer.headersDone = true;
+  }
+  return length;
+}
+
+// A piece of the body: kept while nothing else waits to be read, otherwise
+// curl holds it and pauses until the reader has drained `pending`.
+size_t OnBody(char* data, size_t size, size_t count, void* user) {
+  Transfer& transfer = static_cast<Request*>(user)->transfer;
+  const size_t length = size * count;
+  if (transfer.pendingLength > 0) {
+    transfer.paused = true;
+    return CURL_WRITEFUNC_PAUSE;
+  }
+  if (length > transfer.pendingCapacity) {
+    unsigned char* grown = static_cast<unsigned char*>(realloc(transfer.pending, length));
+    if (!grown) return 0;  // curl ends the transfer with CURLE_WRITE_ERROR
+    transfer.pending = grown;
+    transfer.pendingCapacity = length;
+  }
+  memcpy(transfer.pending, data, length);
+  transfer.pendingStart = 0;
+  transfer.pendingLength = length;
+  transfer.lastProgress = NowMs();
+  return length;
+}
+
+// ---- Setting up a send ---------------------------------------------------
+
+// http or https, the connection's host and port, the request's object.
+char* BuildUrl(const Request* request) {
+  const Connection* connection = ConnectionOf(request);
+  const bool secure = request->flags & platform::INTERNET_FLAG_SECURE;
+  CURLU* url = curl_url();
+  if (!url) return nullptr;
+  char port[8];
+  const uint16_t number = connection->port ? connection->port : (secure ? 443 : 80);
+  snprintf(port, sizeof port, "%u", static_cast<unsigned>(number));
+  // The object may carry a query after "?".
+  const char* query = strchr(request->object, '?');
+  char* path = strndup(request->object, query ? static_cast<size_t>(query - request->object)
+                                              : strlen(request->object));
+  char* text = nullptr;
+  if (path && curl_url_set(url, CURLUPART_SCHEME, secure ? "https" : "http", 0) == CURLUE_OK &&
+      curl_url_set(url, CURLUPART_HOST, connection->host, 0) == CURLUE_OK &&
+      curl_url_set(url, CURLUPART_PORT, port, 0) == CURLUE_OK &&
+      curl_url_set(url, CURLUPART_PATH, path, 0) == CURLUE_OK &&
+      (!query || curl_url_set(url, CURLUPART_QUERY, query + 1, 0) == CURLUE_OK))
+    curl_url_get(url, CURLUPART_URL, &text, 0);
+  free(path);
+  curl_url_cleanup(url);
+  return text;
+}
+
+bool HasHeader(const HeaderLines& headers, const char* name) {
+  return FindHeader(headers, name, strlen(name)) >= 0;
+}
+
+bool Append(curl_slist** list, const char* line) {
+  curl_slist* grown = curl_slist_append(*list, line);
+  if (!grown) return false;
+  *list = grown;
+  return true;
+}
+
+// The lines `extra` holds (headers passed with the send itself).
+bool AppendExtra(curl_slist** list, const char* extra, uint32_t extraLength) {
+  return ForEachLine(extra, extraLength, [list](const char* text, size_t length) {
+    char* line = strndup(text, length);
+    const bool ok = line && Append(list, line);
+    free(line);
+    return ok;
+  });
+}
+
+// The request's lines exactly as the caller added them, the two that its
+// flags stand for, and empty lines that keep curl from adding headers of
+// its own ("Accept: */*", "Expect: 100-continue", a form Content-Type).
+curl_slist* BuildHeaders(const Request* request, const char* extra, uint32_t extraLength) {
+  const HeaderLines& headers = request->headers;
+  curl_slist* list = nullptr;
+  bool ok = true;
+  for (size_t i = 0; ok && i < headers.count; ++i) ok = Append(&list, headers.lines[i]);
+  if (ok && extra) ok = AppendExtra(&list, extra, extraLength);
+  if (ok && (request->flags & platform::INTERNET_FLAG_RELOAD) &&
+      !HasHeader(headers, "Cache-Control"))
+    ok = Append(&list, "Cache-Control: no-cache");
+  if (ok && (request->flags & platform::INTERNET_FLAG_KEEP_CONNECTION) &&
+      !HasHeader(headers, "Connection"))
+    ok = Append(&list, "Connection: Keep-Alive");
+  if (ok && !HasHeader(headers, "Accept")) ok = Append(&list, "Accept:");
+  if (ok && !HasHeader(headers, "Expect")) ok = Append(&list, "Expect:");
+  if (ok && !HasHeader(headers, "Content-Type")) ok = Append(&list, "Content-Type:");
+  if (!ok) {
+    curl_slist_free_all(list);
+    return nullptr;
+  }
+  return list;
+}
+
+// The system's trust store, as libcurl was built to find it: its hashed
+// folder (on Debian /etc/ssl/certs) where that folder holds certificates
+// under hashed names, and otherwise its CA bundle (on Debian
+// ca-certificates.crt in that folder, the same certificates); never both.
+// With a bundle set, OpenSSL 3.0 parses the whole of it once per session,
+// that is once per check, since the module keeps nothing between calls:
+// measured, 94% of a card check's instructions (callgrind), and at 16
+// threads 76% of the samples (perf) spun on the one process-wide lock that
+// OpenSSL's decoders take for each of the bundle's certificates. With the
+// folder alone OpenSSL reads, for a connection, only the files named by
+// the hash of its issuer: CPU per card check 4.0 ms instead of 54, cards
+// x15.4 of one thread at 16 threads instead of x4.9 (docs/performance.md).
+// A folder without hashed names (missing, or never rehashed) would trust
+// nothing, so there the bundle stays; curl then keeps it parsed in the
+// session's multi handle for the session's later connections, which it
+// does only when no folder is set. The folder is looked at once per
+// session (its listing costs about 0.1 ms), and only for a secure request.
+// Both come from libcurl's defaults alone: libcurl reads no setting of the
+// environment for them (SSL_CERT_FILE, SSL_CERT_DIR and CURL_CA_BUNDLE are
+// the curl command's; measured with libcurl 7.88.1), and neither does the
+// module.
+bool IsHashedName(const char* name) {  // "5ed36f99.0": 8 lower-case hex digits, '.', a number
+  for (int i = 0; i < 8; ++i)
+    if (!((name[i] >= '0' && name[i] <= '9') || (name[i] >= 'a' && name[i] <= 'f'))) return false;
+  if (name[8] != '.' || name[9] == '\0') return false;
+  for (const char* digit = name + 9; *digit; ++digit)
+    if (*digit < '0' || *digit > '9') return false;
+  return true;
+}
+
+// Whether the folder holds a file under a hashed name (a link, as a rule).
+bool HoldsHashedCertificates(const char* folder) {
+  DIR* dir = opendir(folder);
+  if (!dir) return false;
+  bool found = false;
+  for (const dirent* entry; !found && (entry = readdir(dir)) != nullptr;) {
+    struct stat target;
+    found = IsHashedName(entry->d_name) && fstatat(dirfd(dir), entry->d_name, &target, 0) == 0 &&
+            S_ISREG(target.st_mode);
+  }
+  closedir(dir);
+  return found;
+}
+
+// On a fresh easy handle, which holds libcurl's defaults.
+TrustStore ChooseTrustStore(CURL* easy) {
+  char* folder = nullptr;
+  return curl_easy_getinfo(easy, CURLINFO_CAPATH, &folder) == CURLE_OK && folder &&
+                 HoldsHashedCertificates(folder)
+             ? TrustStore::Folder
+             : TrustStore::Bundle;
+}
+
+bool TrustSystemStore(Request* request) {
+  if (!(request->flags & platform::INTERNET_FLAG_SECURE)) return true;
+  Session* session = SessionOf(request);
+  if (session->trust == TrustStore::Unchosen) session->trust = ChooseTrustStore(request->easy);
+  return curl_easy_setopt(request->easy,
+                          session->trust == TrustStore::Folder ? CURLOPT_CAINFO : CURLOPT_CAPATH,
+                          nullptr) == CURLE_OK;
+}
+
+// Options that stay for every send of the request.
+bool PrepareEasyHandle(Request* request) {
+  request->easy = curl_easy_init();
+  CURL* easy = request->easy;
+  if (!easy) return false;
+  char* url = BuildUrl(request);
+  const Session* session = SessionOf(request);
+  bool ok = url && curl_easy_setopt(easy, CURLOPT_URL, url) == CURLE_OK;
+  curl_free(url);
+  ok = ok && curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https") == CURLE_OK &&
+       curl_easy_setopt(easy, CURLOPT_HTTP_VERSION,
+                        request->http10 ? CURL_HTTP_VERSION_1_0 : CURL_HTTP_VERSION_1_1) ==
+           CURLE_OK &&
+       // A redirect is a status like any other, never followed.
+       curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L) == CURLE_OK &&
+       // The peer and its name are checked against the system's trust store.
+       curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L) == CURLE_OK &&
+       curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L) == CURLE_OK &&
+       TrustSystemStore(request) &&
+       curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L) == CURLE_OK &&
+       curl_easy_setopt(easy, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L) == CURLE_OK &&
+       curl_easy_setopt(easy, CURLOPT_PRIVATE, request) == CURLE_OK &&
+       curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, OnHeader) == CURLE_OK &&
+       curl_easy_setopt(easy, CURLOPT_HEADERDATA, request) == CURLE_OK &&
+       curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, OnBody) == CURLE_OK &&
+       curl_easy_setopt(easy, CURLOPT_WRITEDATA, request) == CURLE_OK &&
+       curl_easy_setopt(easy, CURLOPT_PREREQFUNCTION, OnConnected) == CURLE_OK &&
+       curl_easy_setopt(easy, CURLOPT_PREREQDATA, request) == CURLE_OK &&
+       curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, OnProgress) == CURLE_OK &&
+       curl_easy_setopt(easy, CURLOPT_XFERINFODATA, request) == CURLE_OK &&
+       curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L) == CURLE_OK;
+  if (ok && session->agent) ok = curl_easy_setopt(easy, CURLOPT_USERAGENT, session->agent) == CURLE_OK;
+  if (ok && session->noProxy) ok = curl_easy_setopt(easy, CURLOPT_NOPROXY, "*") == CURLE_OK;
+  return ok;
+}
+
+// The verb, body, headers and connect time-out of this send.
+bool SetSendOptions(Request* request, const char* extra, uint32_t extraLength,
+                    const void* body, uint32_t bodyLength) {
+  CURL* easy = request->easy;
+  curl_slist_free_all(request->sentHeaders);
+  request->sentHeaders = BuildHeaders(request, extra, extraLength);
+  if (!request->sentHeaders) return false;
+  const bool isGet = strcmp(request->verb, "GET") == 0 && bodyLength == 0;
+  bool ok = curl_easy_setopt(easy, CURLOPT_HTTPHEADER, request->sentHeaders) == CURLE_OK;
+  if (isGet) {
+    ok = ok && curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L) == CURLE_OK &&
+         curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, nullptr) == CURLE_OK;
+  } else {
+    ok = ok && curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(bodyLength)) ==
+                   CURLE_OK &&
+         curl_easy_setopt(easy, CURLOPT_COPYPOSTFIELDS, bodyLength ? body : "") == CURLE_OK &&
+         curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST,
+                          strcmp(request->verb, "POST") == 0 ? nullptr : request->verb) ==
+             CURLE_OK;
+  }
+  const uint32_t connect = EffectiveTimeout(request, ConnectTimeout);
+  // curl reads 0 as its own default of 300 s.
+  ok = ok && curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, long(connect)) == CURLE_OK;
+  return ok;
+}
+
+// ---- Running the multi handle --------------------------------------------
+
+// Marks the transfers that curl has ended.
+void CollectFinished(CURLM* multi) {
+  int left = 0;
+  while (CURLMsg* message = curl_multi_info_read(multi, &left)) {
+    if (message->msg != CURLMSG_DONE) continue;
+    Request* request = nullptr;
+    curl_easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, reinterpret_cast<char**>(&request));
+    if (!request) continue;
+    request->transfer.done = true;
+    request->transfer.result = message->data.result;
+  }
+}
+
+// How long a wait of the request may last, counted from when: nothing of
+// our own while connecting (curl's connect time-out covers the name
+// lookup, the connect and the TLS handshake); the send time-out of silence
+// while the request goes out; the receive time-out in all for the
+// response's head once the request is out, so that a head that trickles in
+// line by line cannot hold the caller longer; and the receive time-out of
+// silence before each piece of the body.
+struct WaitLimit {
+  uint32_t limit;  // milliseconds; 0: none
+  uint64_t since;
+};
+
+uint64_t Later(uint64_t a, uint64_t b) { return a > b ? a : b; }
+
+WaitLimit LimitOfWait(const Request* request, uint64_t waitStart) {
+  const Transfer& transfer = request->transfer;
+  if (!transfer.connected) return {0, waitStart};
+  if (!transfer.headersDone && !transfer.sentAt)
+    return {EffectiveTimeout(request, SendTimeout), Later(waitStart, transfer.lastProgress)};
+  if (!transfer.headersDone)
+    return {EffectiveTimeout(request, ReceiveTimeout), Later(waitStart, transfer.sentAt)};
+  return {EffectiveTimeout(request, ReceiveTimeout), Later(waitStart, transfer.lastProgress)};
+}
+
+enum class Until { Headers, Body };
+
+bool Reached(const Request* request, Until until) {
+  const Transfer& transfer = request->transfer;
+  if (transfer.done) return true;
+  return until == Until::Headers ? transfer.headersDone : transfer.pendingLength > 0;
+}
+
+// Runs the session's transfers until the request has reached the point,
+// or ended. False with the code in `transfer.error` when the request waited
+// longer than its time-out allows, or curl failed as a whole.
+bool Drive(Request* request, Until until) {
+  Transfer& transfer = request->transfer;
+  CURLM* multi = SessionOf(request)->multi;
+  const uint64_t waitStart = NowMs();
+  for (;;) {
+    int running = 0;
+    const CURLMcode performed = curl_multi_perform(multi, &running);
+    CollectFinished(multi);
+    if (Reached(request, until)) return true;
+    if (performed != CURLM_OK) {
+      transfer.error = performed == CURLM_OUT_OF_MEMORY ? platform::ERROR_NOT_ENOUGH_MEMORY
+                                                        : ERROR_INTERNET_INTERNAL_ERROR;
+      return false;
+    }
+    int wait = kLongestPollMs;
+    const WaitLimit limit = LimitOfWait(request, waitStart);
+    if (limit.limit != 0) {
+      const uint64_t waited = NowMs() - limit.since;
+      if (waited >= limit.limit) {
+        transfer.error = SilenceTimeoutError(transfer.headersDone);
+        return false;
+      }
+      if (limit.limit - waited < uint64_t(wait)) wait = static_cast<int>(limit.limit - waited);
+    }
+    curl_multi_poll(multi, nullptr, 0, wait, nullptr);
+  }
+}
+
+void ResetTransfer(Transfer& transfer) {
+  unsigned char* pending = transfer.pending;
+  const size_t capacity = transfer.pendingCapacity;
+  transfer = Transfer();
+  transfer.pending = pending;
+  transfer.pendingCapacity = capacity;
+  transfer.lastProgress = NowMs();
+}
+
+}  // namespace
+
+bool StartSend(Request* request, const char* extra, uint32_t extraLength, const void* body,
+               uint32_t bodyLength, uint32_t* error) {
+  StopTransfer(request);
+  ResetTransfer(request->transfer);
+  request->transfer.bodyLength = bodyLength;
+  if (!request->easy && !PrepareEasyHandle(request)) {
+    curl_easy_cleanup(request->easy);  // made again at the next send
+    request->easy = nullptr;
+    *error = platform::ERROR_NOT_ENOUGH_MEMORY;
+    return false;
+  }
+  if (!SetSendOptions(request, extra, extraLength, body, bodyLength)) {
+    *error = platform::ERROR_NOT_ENOUGH_MEMORY;
+    return false;
+  }
+  if (curl_multi_add_handle(SessionOf(request)->multi, request->easy) != CURLM_OK) {
+    *error = ERROR_INTERNET_INTERNAL_ERROR;
+    return false;
+  }
+  request->transfer.active = true;
+  Transfer& transfer = request->transfer;
+  if (!Drive(request, Until::Headers)) {
+    *error = transfer.error;
+    StopTransfer(request);
+    return false;
+  }
+  if (!transfer.headersDone) {  // ended before a whole response head came
+    *error = WinInetError(request->easy,
+                          transfer.result == CURLE_OK ? CURLE_WEIRD_SERVER_REPLY : transfer.result,
+                          false);
+    StopTransfer(request);
+    return false;
+  }
+  return true;
+}
+
+bool WaitForBody(Request* request, uint32_t* error) {
+  Transfer& transfer = request->transfer;
+  if (transfer.pendingLength > 0) return true;
+  if (transfer.error) {  // an earlier wait of ours timed out
+    *error = transfer.error;
+    return false;
+  }
+  if (transfer.paused && transfer.active) {
+    transfer.paused = false;
+    curl_easy_pause(request->easy, CURLPAUSE_CONT);  // may hand the held piece over at once
+  }
+  if (transfer.active && !Reached(request, Until::Body) &&
+      !Drive(request, Until::Body)) {
+    *error = transfer.error;
+    StopTransfer(request);  // the connection is in an unknown state
+    return false;
+  }
+  if (transfer.pendingLength > 0 || !transfer.done || transfer.result == CURLE_OK) return true;
+  *error = WinInetError(request->easy, transfer.result, true);
+  return false;
+}
+
+size_t TakeBody(Request* request, void* buffer, size_t capacity) {
+  Transfer& transfer = request->transfer;
+  const size_t count = transfer.pendingLength < capacity ? transfer.pendingLength : capacity;
+  if (count == 0) return 0;
+  memcpy(buffer, transfer.pending + transfer.pendingStart, count);
+  transfer.pendingStart += count;
+  transfer.pendingLength -= count;
+  return count;
+}
+
+void StopTransfer(Request* request) {
+  if (!request->transfer.active) return;
+  curl_multi_remove_handle(SessionOf(request)->multi, request->easy);
+  request->transfer.active = false;
+}
+
+void FreeTransfer(Request* request) {
+  StopTransfer(request);
+  if (request->easy) curl_easy_cleanup(request->easy);
+  curl_slist_free_all(request->sentHeaders);
+  free(request->transfer.pending);
+}
+
+}  // namespace linux_inet

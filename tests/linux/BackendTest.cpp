@@ -1,0 +1,271 @@
+// platform/linux/ itself against the simulator and small servers of the
+// tests' own: time-outs handed down and overridden, WinINet's header
+// rules as the server sees them, a send that returns with the response's
+// head while the body is pulled piece by piece, proxies from the
+// environment, and xdg-open without a shell.
+#include <errno.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <time.h>
+
+#include <fstream>
+#include <mutex>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "platform/platform.h"
+#include "tests/linux/LocalServer.h"
+#include "tests/e2e/Simulator.h"
+#include "tests/e2e/linux/ProcStatus.h"
+
+namespace {
+
+using namespace platform;
+
+constexpr uint32_t kModuleFlags = 0x84400000u;  // reload, no cache write, keep-alive
+constexpr uint32_t kAddIfNew = 0x10000000u;
+
+double Now() {
+  timespec now;
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return now.tv_sec + now.tv_nsec / 1e9;
+}
+
+// A session, a connection to the web form's host and one request on it.
+struct Exchange {
+  InetHandle session = nullptr, connection = nullptr, request = nullptr;
+
+  explicit Exchange(uint32_t flags = kModuleFlags, const char* version = "HTTP/1.0") {
+    session = InternetOpenA(nullptr, INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0);
+    connection = InternetConnectA(session, "billing.vorn.example", 80, nullptr, nullptr,
+                                  INTERNET_SERVICE_HTTP, 0, 0);
+    request = HttpOpenRequestA(connection, "POST", "/v2/VORNOnLine/v2/get_card_info.asp",
+                               version, nullptr, nullptr, flags, 0);
+  }
+  ~Exchange() {
+    InternetCloseHandle(request);
+    InternetCloseHandle(connection);
+    InternetCloseHandle(session);
+  }
+  bool Add(const char* line, uint32_t modifiers) {
+    return HttpAddRequestHeadersA(request, line, static_cast<uint32_t>(strlen(line)), modifiers);
+  }
+  bool Send(const std::string& body, const char* extra = nullptr) {
+    return HttpSendRequestA(request, extra, extra ? static_cast<uint32_t>(strlen(extra)) : 0,
+                            body.data(), static_cast<uint32_t>(body.size()));
+  }
+  uint32_t Status() {
+    uint32_t status = 0;
+    HttpQueryInfoA(request, HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER, &status);
+    return status;
+  }
+};
+
+std::string WebBody(const char* login) {
+  return std::string("Login=") + login + "&Password=" + std::string(32, '0') + "\r\n";
+}
+
+class Backend : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(sim::Reset()) << "simulator unreachable"; }
+  void TearDown() override { sim::Reset(); }
+};
+
+// The server never answers; the time-out that ends the wait is the
+// request's own where it has one, else the session's.
+TEST_F(Backend, TimeOutsComeFromTheSessionUnlessTheRequestSetsItsOwn) {
+  const struct {
+    uint32_t session, request;  // receive time-outs; 0: not set
+    double seconds;
+  } cases[] = {{1500, 0, 1.5}, {20000, 800, 0.8}};
+  for (const auto& c : cases) {
+    Exchange e;
+    InternetSetOptionA(e.session, INTERNET_OPTION_RECEIVE_TIMEOUT, c.session);
+    if (c.request) InternetSetOptionA(e.request, INTERNET_OPTION_RECEIVE_TIMEOUT, c.request);
+    const double start = Now();
+    EXPECT_FALSE(e.Send(WebBody("hang_status")));
+    const double seconds = Now() - start;
+    EXPECT_EQ(GetLastError(), ERROR_INTERNET_CONNECTION_ABORTED);
+    EXPECT_GE(seconds, c.seconds - 0.05);
+    EXPECT_LT(seconds, c.seconds + 1.0);
+  }
+}
+
+// Add appends, replace changes a line in place or removes it when empty,
+// replace without add fails for a missing line, add-if-new for a present
+// one; lines given with the send go with that send only.
+TEST_F(Backend, HeaderLinesFollowWinInetsRules) {
+  Exchange e(0, nullptr);
+  EXPECT_TRUE(e.Add("X-One: 1\r\n", HTTP_ADDREQ_FLAG_ADD));
+  EXPECT_TRUE(e.Add("X-Two: 2\r\nX-Three: 3\r\n", HTTP_ADDREQ_FLAG_ADD));
+  EXPECT_TRUE(e.Add("X-One: 4", HTTP_ADDREQ_FLAG_REPLACE));
+  EXPECT_TRUE(e.Add("X-Two:", HTTP_ADDREQ_FLAG_REPLACE));
+  EXPECT_FALSE(e.Add("X-Five: 5", HTTP_ADDREQ_FLAG_REPLACE));
+  EXPECT_EQ(GetLastError(), 12150u);
+  EXPECT_TRUE(e.Add("X-Six: 6", HTTP_ADDREQ_FLAG_REPLACE | HTTP_ADDREQ_FLAG_ADD));
+  EXPECT_FALSE(e.Add("x-one: 7", kAddIfNew));
+  EXPECT_EQ(GetLastError(), 12155u);
+  EXPECT_FALSE(e.Add("no colon", HTTP_ADDREQ_FLAG_ADD));
+  ASSERT_TRUE(e.Send("a=1", "X-Extra: e\r\n"));
+  ASSERT_TRUE(e.Send("b=22"));
+  const sim::Json requests = sim::Requests();
+  ASSERT_EQ(requests.size(), 2u);
+  auto lines = [](const sim::Json& request) {
+    std::string all;
+    for (const sim::Json& header : request["headers"])
+      all += header[0].get<std::string>() + ": " + header[1].get<std::string>() + "\n";
+    return all;
+  };
+  const std::string common = "Host: billing.vorn.example\nX-One: 4\nX-Three: 3\nX-Six: 6\n";
+  EXPECT_EQ(lines(requests[0]), common + "X-Extra: e\nContent-Length: 3\n");
+  EXPECT_EQ(lines(requests[1]), common + "Content-Length: 4\n");
+  EXPECT_EQ(requests[0]["version"], "HTTP/1.1");
+  EXPECT_EQ(requests[0]["body"], "a=1");
+}
+
+// The server sends its head and half the body, then holds the connection:
+// the send returns at once with the status, the first half can be read,
+// and the read after it ends with the receive time-out.
+TEST_F(Backend, TheSendReturnsWithTheHeadWhileTheBodyIsStillComing) {
+  Exchange e;
+  InternetSetOptionA(e.request, INTERNET_OPTION_RECEIVE_TIMEOUT, 1000);
+  const double start = Now();
+  ASSERT_TRUE(e.Send(WebBody("hang_body")));
+  EXPECT_LT(Now() - start, 0.5);
+  EXPECT_EQ(e.Status(), 200u);
+  uint32_t length = 0;
+  EXPECT_TRUE(HttpQueryInfoA(e.request, HTTP_QUERY_CONTENT_LENGTH | HTTP_QUERY_FLAG_NUMBER,
+                             &length));
+  uint32_t available = 0;
+  ASSERT_TRUE(InternetQueryDataAvailable(e.request, &available, 0, 0));
+  EXPECT_EQ(available, length / 2);
+  char buffer[4096];
+  uint32_t read = 0;
+  ASSERT_TRUE(InternetReadFile(e.request, buffer, sizeof buffer, &read));
+  EXPECT_EQ(read, length / 2);
+  const double waited = Now();
+  EXPECT_FALSE(InternetReadFile(e.request, buffer, sizeof buffer, &read));
+  EXPECT_EQ(GetLastError(), 10060u);
+  EXPECT_NEAR(Now() - waited, 1.0, 0.5);
+}
+
+// A head that trickles in, one short header line after another, never
+// leaves the connection silent for long; the send still ends when the
+// receive time-out has passed since the request went out.
+TEST_F(Backend, ATricklingHeadEndsWithTheReceiveTimeOut) {
+  local::Server trickle(80, [](int socket) {
+    local::ReadRequest(socket);
+    if (!local::SendAll(socket, "HTTP/1.1 200 OK\r\n")) return;
+    for (int n = 0; local::SendAll(socket, "X-" + std::to_string(n) + ": n\r\n"); ++n) {
+      struct timespec gap = {0, 200 * 1000 * 1000};
+      nanosleep(&gap, nullptr);
+    }
+  });
+  ASSERT_TRUE(trickle.Listening());
+  ASSERT_TRUE(sim::PointHost("billing.vorn.example", local::Address));
+  Exchange e;
+  InternetSetOptionA(e.request, INTERNET_OPTION_RECEIVE_TIMEOUT, 1500);
+  const double start = Now();
+  EXPECT_FALSE(e.Send(WebBody("x")));
+  EXPECT_EQ(GetLastError(), ERROR_INTERNET_CONNECTION_ABORTED);
+  EXPECT_NEAR(Now() - start, 1.5, 0.5);
+}
+
+// A body with no end: it is handed out in pieces as it is read, the
+// client holds back what the reader has not asked for, and closing the
+// request ends it.
+TEST_F(Backend, AnEndlessBodyIsPulledPieceByPieceAndHeldBackWhenNotRead) {
+  local::Server endless(80, [](int socket) {
+    local::ReadRequest(socket);
+    std::string piece(64 * 1024, 'x');
+    if (!local::SendAll(socket, "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\n\r\n")) return;
+    while (local::SendAll(socket, piece)) {
+    }
+  });
+  ASSERT_TRUE(endless.Listening());
+  ASSERT_TRUE(sim::PointHost("billing.vorn.example", local::Address));
+  Exchange e;
+  const double start = Now();
+  ASSERT_TRUE(e.Send(WebBody("x")));
+  EXPECT_LT(Now() - start, 1.0);
+  uint32_t length = 0;
+  EXPECT_FALSE(HttpQueryInfoA(e.request, HTTP_QUERY_CONTENT_LENGTH | HTTP_QUERY_FLAG_NUMBER,
+                              &length))
+      << "no Content-Length was sent";
+  static char buffer[64 * 1024];
+  uint64_t total = 0;
+  uint32_t largest = 0, read = 0;
+  while (total < 8u * 1024 * 1024 && InternetReadFile(e.request, buffer, sizeof buffer, &read) &&
+         read > 0) {
+    total += read;
+    if (read > largest) largest = read;
+  }
+  EXPECT_GE(total, 8u * 1024 * 1024);
+  EXPECT_LE(largest, 16u * 1024) << "one of curl's pieces at a time";
+  // The server goes on sending while nobody reads: the client does not
+  // collect it.
+  const long before = proc::StatusValue("VmRSS");
+  struct timespec pause = {0, 500 * 1000 * 1000};
+  nanosleep(&pause, nullptr);
+  ASSERT_TRUE(InternetReadFile(e.request, buffer, sizeof buffer, &read));
+  EXPECT_LT(proc::StatusValue("VmRSS") - before, 1024) << before << " KiB before the pause";
+}
+
+// http_proxy names the proxy (the Linux form of the system's proxy
+// settings); no_proxy exempts a host.
+TEST_F(Backend, ProxiesComeFromTheEnvironment) {
+  std::string seen;
+  std::mutex mutex;
+  local::Server proxy(3128, [&](int socket) {
+    const std::string request = local::ReadRequest(socket);
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      seen += request.substr(0, request.find("\r\n")) + "\n";
+    }
+    local::SendAll(socket, "HTTP/1.1 203 Proxied\r\nContent-Length: 2\r\n\r\nok");
+  });
+  ASSERT_TRUE(proxy.Listening());
+  setenv("http_proxy", "http://127.0.0.5:3128", 1);
+  {
+    Exchange e;
+    ASSERT_TRUE(e.Send(WebBody("x")));
+    EXPECT_EQ(e.Status(), 203u);
+  }
+  setenv("no_proxy", "billing.vorn.example", 1);
+  {
+    Exchange e;
+    ASSERT_TRUE(e.Send(WebBody("1234567")));
+    EXPECT_EQ(e.Status(), 200u) << "the simulator, directly";
+  }
+  unsetenv("http_proxy");
+  unsetenv("no_proxy");
+  std::lock_guard<std::mutex> lock(mutex);
+  EXPECT_EQ(seen, "POST http://billing.vorn.example/v2/VORNOnLine/v2/get_card_info.asp HTTP/1.0\n");
+}
+
+// The address reaches xdg-open as one argument, whatever it holds: no
+// shell reads it. tests/linux/bin/xdg-open logs its arguments.
+TEST(Shell, TheAddressIsOneArgumentOfXdgOpenAndNoChildIsLeft) {
+  const char* log = getenv("VORN_BROWSER_LOG");
+  if (!log) GTEST_SKIP() << "VORN_BROWSER_LOG is not set";
+  remove(log);
+  const std::string marker = std::string(log) + ".ran";
+  const std::string address = "http://pay.vorn.example/a b;touch " + marker + " $(touch " +
+                              marker + ") 'q\"";
+  ShellExecuteA(nullptr, "open", address.c_str(), nullptr, nullptr, SW_SHOWMAXIMIZED);
+  std::ifstream opened(log);
+  std::string line;
+  ASSERT_TRUE(std::getline(opened, line));
+  EXPECT_EQ(line, "1\t" + address);
+  struct stat info;
+  EXPECT_NE(stat(marker.c_str(), &info), 0) << "something ran the address as a command";
+  errno = 0;
+  EXPECT_EQ(waitpid(-1, nullptr, WNOHANG), -1);
+  EXPECT_EQ(errno, ECHILD);
+}
+
+}  // namespace
