@@ -34,6 +34,11 @@ pkg_installed locales || need="$need locales"
 # The check-all tests read its Prometheus output with the client library's
 # own parser.
 pkg_installed python3-prometheus-client || need="$need python3-prometheus-client"
+# The history chart's tests: headless Chromium draws the SVG, Pillow reads
+# the PNG; DejaVu Sans, the chart's font, has Cyrillic glyphs.
+have chromium || need="$need chromium"
+pkg_installed python3-pil || need="$need python3-pil"
+[ -f /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf ] || need="$need fonts-dejavu-core"
 # The release: the manual page checked with man (groff formats it), the
 # packages made with tar, gzip and Python's zipfile.
 have man || need="$need man-db"

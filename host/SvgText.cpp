@@ -1,0 +1,190 @@
+// Texts of the SVG charts: XML escaping, width estimates, fixed-point
+// numbers and UTC dates.
+#include "host/SvgText.h"
+
+#include <charconv>
+#include <cmath>
+
+namespace host {
+namespace {
+
+constexpr uint32_t kReplacement = 0xFFFD;
+constexpr char kEllipsis[] = "\xE2\x80\xA6";  // U+2026
+
+// The code point of the UTF-8 sequence at text[*i], moving *i past it; an
+// ill-formed sequence (overlong, surrogate, beyond U+10FFFF, cut short)
+// gives U+FFFD and moves one byte.
+uint32_t NextCodePoint(const std::string& text, size_t* i) {
+  const unsigned char lead = static_cast<unsigned char>(text[*i]);
+  size_t length = lead < 0x80 ? 1 : lead >= 0xC2 && lead < 0xE0 ? 2
+                : lead >= 0xE0 && lead < 0xF0 ? 3 : lead >= 0xF0 && lead < 0xF5 ? 4 : 0;
+  if (length == 1) {
+    ++*i;
+    return lead;
+  }
+  if (length == 0 || *i + length > text.size()) {
+    ++*i;
+    return kReplacement;
+  }
+  uint32_t code = lead & (0x7F >> length);
+  for (size_t k = 1; k < length; ++k) {
+    const unsigned char next = static_cast<unsigned char>(text[*i + k]);
+    if ((next & 0xC0) != 0x80) {
+      ++*i;
+      return kReplacement;
+    }
+    code = code << 6 | (next & 0x3F);
+  }
+  const uint32_t smallest[] = {0, 0, 0x80, 0x800, 0x10000};
+  if (code < smallest[length] || code > 0x10FFFF || (code >= 0xD800 && code < 0xE000)) {
+    ++*i;
+    return kReplacement;
+  }
+  *i += length;
+  return code;
+}
+
+void AppendUtf8(uint32_t code, std::string* out) {
+  if (code < 0x80) {
+    *out += static_cast<char>(code);
+  } else if (code < 0x800) {
+    *out += static_cast<char>(0xC0 | code >> 6);
+    *out += static_cast<char>(0x80 | (code & 0x3F));
+  } else if (code < 0x10000) {
+    *out += static_cast<char>(0xE0 | code >> 12);
+    *out += static_cast<char>(0x80 | (code >> 6 & 0x3F));
+    *out += static_cast<char>(0x80 | (code & 0x3F));
+  } else {
+    *out += static_cast<char>(0xF0 | code >> 18);
+    *out += static_cast<char>(0x80 | (code >> 12 & 0x3F));
+    *out += static_cast<char>(0x80 | (code >> 6 & 0x3F));
+    *out += static_cast<char>(0x80 | (code & 0x3F));
+  }
+}
+
+// The advance of one character in ems, a little above DejaVu Sans' mean
+// for its class (measured: Latin small 0.56, capital 0.67, Cyrillic small
+// 0.67, capital 0.77, digits 0.64); bold glyphs are about a tenth wider.
+double Advance(uint32_t code) {
+  if (code == ' ') return 0.32;
+  if (code >= '0' && code <= '9') return 0.64;
+  if (code == 'm' || code == 'w' || code == 'M' || code == 'W') return 0.95;
+  if (code >= 'a' && code <= 'z') return 0.6;
+  if (code >= 'A' && code <= 'Z') return 0.75;
+  if (code < 0x80) return 0.55;
+  if (code >= 0x400 && code < 0x430) return 0.82;
+  if (code >= 0x430 && code < 0x460) return 0.7;
+  if (code < 0x1100) return 0.8;
+  return 1.0;  // East Asian and other wide scripts, symbols, the ellipsis
+}
+
+constexpr double kBold = 1.12;
+
+}  // namespace
+
+std::string XmlText(const std::string& utf8) {
+  std::string out;
+  for (size_t i = 0; i < utf8.size();) {
+    const uint32_t code = NextCodePoint(utf8, &i);
+    switch (code) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '"': out += "&quot;"; break;
+      case '\'': out += "&apos;"; break;
+      default:
+        if (code < 0x20 || code == 0x7F) out += ' ';
+        else if (code == 0xFFFE || code == 0xFFFF) AppendUtf8(kReplacement, &out);
+        else AppendUtf8(code, &out);
+    }
+  }
+  return out;
+}
+
+double TextWidth(const std::string& utf8, double size, bool bold) {
+  double ems = 0;
+  for (size_t i = 0; i < utf8.size();) ems += Advance(NextCodePoint(utf8, &i));
+  return ems * size * (bold ? kBold : 1.0);
+}
+
+std::string FitText(const std::string& utf8, double size, bool bold, double width) {
+  if (TextWidth(utf8, size, bold) <= width) return utf8;
+  const double room = width - TextWidth(kEllipsis, size, bold);
+  const double em = size * (bold ? kBold : 1.0);
+  double used = 0;
+  size_t end = 0;
+  for (size_t i = 0; i < utf8.size();) {
+    const double advance = Advance(NextCodePoint(utf8, &i)) * em;
+    if (used + advance > room) break;
+    used += advance;
+    end = i;
+  }
+  return utf8.substr(0, end) + kEllipsis;
+}
+
+std::string Fixed(double value, int decimals) {
+  if (!std::isfinite(value)) return "0";
+  char buffer[400];
+  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value,
+                                    std::chars_format::fixed, decimals);
+  std::string text(buffer, result.ptr);
+  // A negative value that rounds to zero is written without its sign.
+  if (text[0] == '-' && text.find_first_not_of("-0.") == std::string::npos)
+    text.erase(0, 1);
+  return text;
+}
+
+std::string Shortest(double value) {
+  if (!std::isfinite(value)) return "0";
+  char buffer[64];
+  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+  return std::string(buffer, result.ptr);
+}
+
+int64_t DaysFromCivil(int64_t year, unsigned month, unsigned day) {
+  year -= month <= 2;
+  const int64_t era = (year >= 0 ? year : year - 399) / 400;
+  const int64_t yearOfEra = year - era * 400;
+  const int64_t dayOfYear = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
+  const int64_t dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
+  return era * 146097 + dayOfEra - 719468;
+}
+
+void CivilFromDays(int64_t days, int64_t* year, unsigned* month, unsigned* day) {
+  days += 719468;
+  const int64_t era = (days >= 0 ? days : days - 146096) / 146097;
+  const int64_t dayOfEra = days - era * 146097;
+  const int64_t yearOfEra =
+      (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
+  const int64_t dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
+  const int64_t shifted = (5 * dayOfYear + 2) / 153;
+  *day = static_cast<unsigned>(dayOfYear - (153 * shifted + 2) / 5 + 1);
+  *month = static_cast<unsigned>(shifted < 10 ? shifted + 3 : shifted - 9);
+  *year = yearOfEra + era * 400 + (*month <= 2);
+}
+
+namespace {
+
+constexpr int64_t kDay = 86400;
+
+int64_t FloorDiv(int64_t a, int64_t b) { return a / b - (a % b != 0 && (a < 0) != (b < 0)); }
+
+std::string TwoDigits(int64_t n) { return std::string(1, '0' + n / 10) + char('0' + n % 10); }
+
+}  // namespace
+
+std::string UtcDate(int64_t time) {
+  int64_t year;
+  unsigned month, day;
+  CivilFromDays(FloorDiv(time, kDay), &year, &month, &day);
+  std::string text = std::to_string(year);
+  if (year >= 0 && year < 1000) text = std::string(4 - text.size(), '0') + text;
+  return text + "-" + TwoDigits(month) + "-" + TwoDigits(day);
+}
+
+std::string UtcDateTime(int64_t time) {
+  const int64_t seconds = time - FloorDiv(time, kDay) * kDay;
+  return UtcDate(time) + " " + TwoDigits(seconds / 3600) + ":" + TwoDigits(seconds / 60 % 60);
+}
+
+}  // namespace host

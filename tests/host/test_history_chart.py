@@ -1,0 +1,518 @@
+#!/usr/bin/python3
+"""The balance history chart (host/HistoryChart.h), as a reader and a person
+see it.
+
+vorn-chart-samples ($VORN_CHART_SAMPLES) draws fixed data sets and writes
+each chart beside the data it was drawn from (NAME.svg, NAME.json).
+ChartSvg reads the SVG with an XML parser and holds every drawn point, tick,
+line and label to the data, through the axes that each panel states in its
+data-* attributes. ChartRender has headless Chromium draw the SVG to a PNG
+and looks for the lines' colours along their paths and for text inside the
+labels' boxes, so that a blank or broken picture fails.
+
+Text widths come from the chart's font itself, DejaVu Sans, read with
+Pillow's FreeType (Debian's python3-pil).
+"""
+import calendar
+import json
+import math
+import os
+import re
+import shutil
+import subprocess
+import tempfile
+import time
+import unittest
+import xml.etree.ElementTree as ET
+
+from PIL import Image, ImageFont
+
+SVG = "{http://www.w3.org/2000/svg}"
+FONTS = "/usr/share/fonts/truetype/dejavu/"
+# The colours of the lines, as the chart draws them.
+BALANCE = (0x1F, 0x5F, 0xBF)
+FORECAST = (0xE0, 0x70, 0x00)
+ZERO = (0xC6, 0x28, 0x28)
+# The drawn coordinates have one decimal.
+CLOSE = 0.051
+ELLIPSIS = "\u2026"
+
+samples_dir = None
+
+
+def setUpModule():
+    global samples_dir
+    program = os.environ.get("VORN_CHART_SAMPLES")
+    if not program:
+        raise unittest.SkipTest("VORN_CHART_SAMPLES names no vorn-chart-samples")
+    samples_dir = tempfile.mkdtemp(prefix="vorn-chart-")
+    subprocess.run([program, samples_dir], check=True, timeout=60)
+
+
+def tearDownModule():
+    if samples_dir:
+        shutil.rmtree(samples_dir, ignore_errors=True)
+
+
+def sample_names():
+    return sorted(n[:-4] for n in os.listdir(samples_dir) if n.endswith(".svg"))
+
+
+def load(name):
+    with open(os.path.join(samples_dir, name + ".json"), encoding="utf-8") as f:
+        data = json.load(f)
+    return ET.parse(os.path.join(samples_dir, name + ".svg")).getroot(), data
+
+
+def finite_readings(account):
+    return [(t, b) for t, b in account["readings"] if b is not None and math.isfinite(b)]
+
+
+def parse_path(d):
+    """The vertices of a path of M, L, H and V commands (absolute)."""
+    points, x, y = [], 0.0, 0.0
+    for command, args in re.findall(r"([MLHV])([^MLHV]*)", d):
+        numbers = [float(n) for n in args.split()]
+        if command in "ML":
+            x, y = numbers
+        elif command == "H":
+            (x,) = numbers
+        else:
+            (y,) = numbers
+        points.append((x, y))
+    return points
+
+
+def utc_seconds(label):
+    for form in ("%Y-%m-%d %H:%M", "%Y-%m-%d"):
+        try:
+            return calendar.timegm(time.strptime(label, form))
+        except ValueError:
+            pass
+    raise AssertionError("not a date: %r" % label)
+
+
+def utc_date(seconds):
+    return time.strftime("%Y-%m-%d", time.gmtime(seconds))
+
+
+class Panel:
+    """One account's panel: its elements and its axes."""
+
+    def __init__(self, element):
+        self.element = element
+        a = element.attrib
+        self.login = a["data-login"]
+        self.has_plot = "data-plot-left" in a
+        if self.has_plot:
+            self.left, self.right = float(a["data-plot-left"]), float(a["data-plot-right"])
+            self.top, self.bottom = float(a["data-plot-top"]), float(a["data-plot-bottom"])
+            self.t0, self.t1 = float(a["data-time-min"]), float(a["data-time-max"])
+            self.b0, self.b1 = float(a["data-balance-min"]), float(a["data-balance-max"])
+
+    def x(self, t):
+        return self.left + (t - self.t0) * (self.right - self.left) / (self.t1 - self.t0)
+
+    def y(self, b):
+        return self.bottom + (b - self.b0) * (self.top - self.bottom) / (self.b1 - self.b0)
+
+    def point(self, t, b):
+        return (self.x(t), self.y(b))
+
+    def time_at(self, x):
+        return self.t0 + (x - self.left) * (self.t1 - self.t0) / (self.right - self.left)
+
+    def balance_at(self, y):
+        return self.b0 + (y - self.bottom) * (self.b1 - self.b0) / (self.top - self.bottom)
+
+    def find(self, tag, cls):
+        return [e for e in self.element.iter(SVG + tag) if e.get("class") == cls]
+
+    def one(self, tag, cls):
+        found = self.find(tag, cls)
+        assert len(found) == 1, "%s: %d %s.%s" % (self.login, len(found), tag, cls)
+        return found[0]
+
+    def ticks(self, axis):
+        group = [g for g in self.element.iter(SVG + "g") if g.get("class") == axis]
+        assert len(group) == 1, axis
+        return [t for t in group[0].iter(SVG + "text") if t.get("class") == "tick"]
+
+    def grid(self, axis):
+        group = [g for g in self.element.iter(SVG + "g") if g.get("class") == axis][0]
+        return [parse_path(p.get("d")) for p in group.iter(SVG + "path")]
+
+
+def panels(root):
+    return [Panel(g) for g in root.iter(SVG + "g") if g.get("class") == "account"]
+
+
+def readings_vertices(panel, readings):
+    """Where the readings line must pass: each reading, and before a rise the
+    step at the earlier balance."""
+    expected = []
+    for i, (t, b) in enumerate(readings):
+        if i and b > readings[i - 1][1]:
+            expected.append(panel.point(t, readings[i - 1][1]))
+        expected.append(panel.point(t, b))
+    return expected
+
+
+def text_anchor(element, parents):
+    while element is not None:
+        if element.get("text-anchor"):
+            return element.get("text-anchor")
+        element = parents.get(element)
+    return "start"
+
+
+def font(size, bold):
+    name = "DejaVuSans-Bold.ttf" if bold else "DejaVuSans.ttf"
+    return ImageFont.truetype(FONTS + name, size)
+
+
+def text_box(element, parents):
+    """The horizontal extent of a <text> in DejaVu Sans: (left, right)."""
+    size = float(element.get("font-size"))
+    bold = element.get("font-weight") == "bold"
+    width = font(round(size), bold).getlength(element.text or "")
+    x = float(element.get("x"))
+    anchor = text_anchor(element, parents)
+    left = {"start": x, "middle": x - width / 2, "end": x - width}[anchor]
+    return left, left + width
+
+
+class ChartSvg(unittest.TestCase):
+    """The SVG read with an XML parser, against the data it was drawn from."""
+
+    def each_panel(self):
+        """(sample, panel, account) for every account of every sample."""
+        for name in sample_names():
+            root, data = load(name)
+            found = panels(root)
+            self.assertEqual([p.login for p in found], [a["login"] for a in data["accounts"]], name)
+            for panel, account in zip(found, data["accounts"]):
+                yield name, panel, account
+
+    def test_readings_are_drawn_at_their_time_and_balance_with_top_ups_as_steps(self):
+        for name, panel, account in self.each_panel():
+            readings = finite_readings(account)
+            if not readings:
+                continue
+            with self.subTest(sample=name, login=account["login"]):
+                drawn = parse_path(panel.one("path", "readings").get("d"))
+                expected = readings_vertices(panel, readings)
+                self.assertEqual(len(drawn), len(expected))
+                for (dx, dy), (ex, ey) in zip(drawn, expected):
+                    self.assertAlmostEqual(dx, ex, delta=CLOSE)
+                    self.assertAlmostEqual(dy, ey, delta=CLOSE)
+                    self.assertTrue(panel.left <= dx <= panel.right and panel.top <= dy <= panel.bottom)
+                # A rise goes straight up: the step shares the reading's x.
+                for i in range(1, len(readings)):
+                    if readings[i][1] > readings[i - 1][1]:
+                        step = drawn.index(min(drawn, key=lambda p: abs(p[0] - panel.x(readings[i][0]))))
+                        self.assertAlmostEqual(drawn[step][1], panel.y(readings[i - 1][1]), delta=CLOSE)
+
+    def test_every_reading_has_a_marker_while_they_are_apart(self):
+        markers_seen = {}
+        for name, panel, account in self.each_panel():
+            readings = finite_readings(account)
+            if not readings:
+                continue
+            with self.subTest(sample=name, login=account["login"]):
+                circles = [c for g in panel.find("g", "markers") for c in g.iter(SVG + "circle")]
+                span = panel.x(readings[-1][0]) - panel.x(readings[0][0])
+                apart = len(readings) == 1 or span / (len(readings) - 1) >= 5
+                markers_seen[name] = bool(circles)
+                if not apart:
+                    self.assertEqual(circles, [])
+                    continue
+                self.assertEqual(len(circles), len(readings))
+                for c, (t, b) in zip(circles, readings):
+                    self.assertAlmostEqual(float(c.get("cx")), panel.x(t), delta=CLOSE)
+                    self.assertAlmostEqual(float(c.get("cy")), panel.y(b), delta=CLOSE)
+        # Both kinds are among the samples.
+        self.assertTrue(markers_seen["steady"])
+        self.assertFalse(markers_seen["many_readings"])
+        self.assertFalse(markers_seen["minutes_apart"])
+
+    def test_axes_enclose_the_data_and_their_labels_sit_at_their_values(self):
+        for name, panel, account in self.each_panel():
+            readings = finite_readings(account)
+            if not readings:
+                self.assertFalse(panel.has_plot)
+                continue
+            with self.subTest(sample=name, login=account["login"]):
+                balances = [b for _, b in readings]
+                self.assertLessEqual(panel.t0, readings[0][0])
+                self.assertGreaterEqual(panel.t1, readings[-1][0])
+                self.assertLessEqual(panel.b0, min(balances + [-account["overdraft"], 0]))
+                self.assertGreaterEqual(panel.b1, max(balances + [0]))
+                self.assertLess(panel.top, panel.bottom)
+                self.assertLess(panel.left, panel.right)
+                times = self.check_ticks(panel, "time-axis", lambda t: utc_seconds(t.text),
+                                         lambda t: float(t.get("x")), panel.x)
+                self.assertTrue(all(panel.t0 <= t <= panel.t1 for t in times))
+                amounts = self.check_ticks(panel, "balance-axis", lambda t: float(t.text),
+                                           lambda t: float(t.get("y")), panel.y)
+                self.assertAlmostEqual(amounts[0], panel.b0, delta=1e-6 * max(1, abs(panel.b0)))
+                self.assertAlmostEqual(amounts[-1], panel.b1, delta=1e-6 * max(1, abs(panel.b1)))
+                steps = {round(b - a, 9) for a, b in zip(amounts, amounts[1:])}
+                self.assertEqual(len(steps), 1, amounts)
+                self.assertEqual(panel.ticks("balance-axis")[0].get("dy"), "0.35em")
+
+    def check_ticks(self, panel, axis, value, position, mapped):
+        """Every tick label at the position of its value, on a grid line, in
+        increasing order; returns the values."""
+        ticks = panel.ticks(axis)
+        self.assertGreaterEqual(len(ticks), 2, axis)
+        grid = panel.grid(axis)
+        values = [value(t) for t in ticks]
+        self.assertEqual(values, sorted(set(values)), axis)
+        for tick, v in zip(ticks, values):
+            self.assertAlmostEqual(position(tick), mapped(v), delta=CLOSE, msg=tick.text)
+            axis_of = 0 if axis == "time-axis" else 1
+            self.assertTrue(any(abs(line[0][axis_of] - position(tick)) <= CLOSE for line in grid),
+                            tick.text)
+        return values
+
+    def test_time_labels_are_dates_or_hours(self):
+        expected = {"minutes_apart": r"\d{4}-\d\d-\d\d \d\d:\d\d", "steady": r"\d{4}-\d\d-\d\d",
+                    "many_readings": r"\d{4}-\d\d-01"}
+        for name, pattern in expected.items():
+            root, _ = load(name)
+            for tick in panels(root)[0].ticks("time-axis"):
+                self.assertRegex(tick.text, "^%s$" % pattern, name)
+
+    def test_zero_line_is_at_minus_the_overdraft(self):
+        for name, panel, account in self.each_panel():
+            if not panel.has_plot:
+                continue
+            with self.subTest(sample=name, login=account["login"]):
+                line = parse_path(panel.one("path", "zero").get("d"))
+                y = panel.y(-account["overdraft"])
+                self.assertEqual(len(line), 2)
+                for (px, py), ex in zip(line, (panel.left, panel.right)):
+                    self.assertAlmostEqual(px, ex, delta=CLOSE)
+                    self.assertAlmostEqual(py, y, delta=CLOSE)
+                label = panel.one("text", "zero-label").text
+                self.assertEqual(label, "money gone at %.2f" % (0.0 - account["overdraft"]))
+
+    def test_forecast_is_dashed_from_the_last_reading_to_the_run_out_date(self):
+        clipped_seen = set()
+        for name, panel, account in self.each_panel():
+            readings = finite_readings(account)
+            if not readings:
+                continue
+            with self.subTest(sample=name, login=account["login"]):
+                summary = panel.one("text", "summary").text
+                if not account["hasForecast"]:
+                    self.assertEqual(panel.find("path", "forecast"), [])
+                    self.assertTrue(summary.endswith("no forecast"), summary)
+                    continue
+                run_out = account["runOutTime"]
+                self.assertIn("runs out " + utc_date(run_out), summary)
+                path = panel.one("path", "forecast")
+                dashes = [float(n) for n in re.split(r"[ ,]+", path.get("stroke-dasharray").strip())]
+                self.assertTrue(dashes and all(n > 0 for n in dashes), dashes)
+                start, end = parse_path(path.get("d"))
+                for got, want in zip(start, panel.point(*readings[-1])):
+                    self.assertAlmostEqual(got, want, delta=CLOSE)
+                label = panel.one("text", "run-out-label").text
+                self.assertTrue(label.startswith("runs out " + utc_date(run_out)), label)
+                if path.get("data-clipped") == "1":
+                    clipped_seen.add(name)
+                    # On the way to the run-out point, inside the plot.
+                    t, b = panel.time_at(end[0]), panel.balance_at(end[1])
+                    last_t, last_b = readings[-1]
+                    on_line = last_b + (t - last_t) / (run_out - last_t) * (-account["overdraft"] - last_b)
+                    self.assertLess(t, run_out)
+                    self.assertLessEqual(end[0], panel.right)
+                    self.assertAlmostEqual(b, on_line, delta=abs(panel.b1 - panel.b0) * 0.001)
+                    self.assertEqual(panel.find("circle", "run-out"), [])
+                else:
+                    self.assertEqual(path.get("data-clipped"), "0")
+                    want = panel.point(run_out, -account["overdraft"])
+                    circle = panel.one("circle", "run-out")
+                    for got, mark, w in zip(end, (circle.get("cx"), circle.get("cy")), want):
+                        self.assertAlmostEqual(got, w, delta=CLOSE)
+                        self.assertAlmostEqual(float(mark), w, delta=CLOSE)
+        self.assertEqual(clipped_seen, {"many_readings", "long_labels"})
+
+    def test_titles_name_the_login_and_tariff_escaped_and_fitted(self):
+        for name, panel, account in self.each_panel():
+            with self.subTest(sample=name, login=account["login"]):
+                title = panel.one("text", "title").text
+                full = account["login"] + (" \u2014 " + account["tariff"] if account["tariff"] else "")
+                if name == "long_labels":
+                    self.assertTrue(title.endswith(ELLIPSIS), title)
+                    self.assertTrue(full.startswith(title[:-1]), title)
+                    self.assertGreater(len(title), 40)
+                else:
+                    self.assertEqual(title, full)
+        root, _ = load("cyrillic")
+        self.assertEqual(panels(root)[0].one("text", "title").text,
+                         "абонент \u2014 Тариф «Домашний» & <ТВ> 'Плюс'")
+
+    def test_every_label_stays_inside_the_image(self):
+        for name in sample_names():
+            root, _ = load(name)
+            width = float(root.get("width"))
+            parents = {child: parent for parent in root.iter() for child in parent}
+            self.assertEqual(root.get("font-family"), "DejaVu Sans, sans-serif")
+            for text in root.iter(SVG + "text"):
+                left, right = text_box(text, parents)
+                self.assertGreaterEqual(left, 0, (name, text.text))
+                self.assertLessEqual(right, width, (name, text.text))
+
+    def test_panels_are_stacked_without_overlap(self):
+        root, data = load("stacked")
+        found = panels(root)
+        self.assertEqual(len(found), 4)
+        self.assertFalse(found[2].has_plot)
+        self.assertEqual(found[2].one("text", "summary").text, "no readings")
+        tops = [float(p.one("text", "title").get("y")) for p in found]
+        self.assertEqual(tops, sorted(tops))
+        plotted = [p for p in found if p.has_plot]
+        for upper, lower in zip(plotted, plotted[1:]):
+            self.assertLess(upper.bottom + 20, float(lower.one("text", "title").get("y")) - 15)
+        self.assertGreaterEqual(float(root.get("height")), plotted[-1].bottom + 20)
+        # The reading that is not a number is left out of the line.
+        self.assertEqual(len(finite_readings(data["accounts"][1])), len(data["accounts"][1]["readings"]) - 1)
+
+
+class ChartRender(unittest.TestCase):
+    """The SVG drawn by headless Chromium, as a person sees it."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.work = tempfile.mkdtemp(prefix="vorn-chart-render-")
+
+    @classmethod
+    def tearDownClass(cls):
+        shutil.rmtree(cls.work, ignore_errors=True)
+
+    def render(self, svg_path, width, height):
+        png = os.path.join(self.work, os.path.basename(svg_path) + ".png")
+        profile = tempfile.mkdtemp(prefix="profile-", dir=self.work)
+        command = ["chromium", "--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
+                   "--disable-background-networking", "--disable-component-update",
+                   "--disable-sync", "--user-data-dir=" + profile, "--screenshot=" + png,
+                   "--window-size=%d,%d" % (width, height)]
+        if os.geteuid() == 0:
+            command.append("--no-sandbox")  # Chromium's sandbox refuses to run as root
+        result = subprocess.run(command + [svg_path], capture_output=True, timeout=120)
+        self.assertEqual(result.returncode, 0, result.stderr.decode(errors="replace")[-2000:])
+        with Image.open(png) as image:
+            return image.convert("RGB")
+
+    def test_every_sample_shows_its_lines_and_labels(self):
+        for name in sample_names():
+            with self.subTest(sample=name):
+                root, data = load(name)
+                path = os.path.join(samples_dir, name + ".svg")
+                image = self.render(path, int(root.get("width")), int(root.get("height")))
+                self.assertEqual(image.size, (int(root.get("width")), int(root.get("height"))))
+                self.assertEqual(problems(image, root, data), [])
+
+    def test_a_broken_chart_is_caught(self):
+        # The same chart cut off before its readings: the checks must see
+        # the missing line (and Chromium's error for the cut XML).
+        root, data = load("steady")
+        with open(os.path.join(samples_dir, "steady.svg"), encoding="utf-8") as f:
+            svg = f.read()
+        broken = os.path.join(self.work, "broken.svg")
+        with open(broken, "w", encoding="utf-8") as f:
+            f.write(svg[:svg.index('<path class="readings"')])
+        image = self.render(broken, int(root.get("width")), int(root.get("height")))
+        found = problems(image, root, data)
+        self.assertTrue(any(p.startswith("readings") for p in found), found)
+
+
+def near(image, x, y, colour, radius, tolerance=90):
+    """Whether a pixel within `radius` of (x, y) has about `colour`."""
+    pixels = image.load()
+    for px in range(int(round(x)) - radius, int(round(x)) + radius + 1):
+        for py in range(int(round(y)) - radius, int(round(y)) + radius + 1):
+            if 0 <= px < image.width and 0 <= py < image.height:
+                if math.dist(pixels[px, py], colour) <= tolerance:
+                    return True
+    return False
+
+
+def along(points, spacing):
+    """Points every `spacing` pixels along a polyline, without its ends."""
+    for (x0, y0), (x1, y1) in zip(points, points[1:]):
+        length = math.hypot(x1 - x0, y1 - y0)
+        steps = int(length // spacing)
+        for i in range(1, steps):
+            yield (x0 + (x1 - x0) * i / steps, y0 + (y1 - y0) * i / steps)
+
+
+def coverage(image, points, colour, radius):
+    hits = [near(image, x, y, colour, radius) for x, y in points]
+    return sum(hits) / len(hits) if hits else 1.0
+
+
+def ink_extent(image, left, right, baseline, size):
+    """The leftmost and rightmost columns with text (dark or coloured, not
+    background or grid grey) between left and right, in the rows of a line
+    of text at `baseline`."""
+    pixels = image.load()
+    columns = []
+    for x in range(max(0, int(left)), min(image.width, int(right) + 1)):
+        for y in range(max(0, int(baseline - size)), min(image.height, int(baseline + size * 0.3))):
+            r, g, b = pixels[x, y]
+            if min(r, g, b) < 140:
+                columns.append(x)
+                break
+    return (columns[0], columns[-1]) if columns else None
+
+
+def problems(image, root, data):
+    """What is missing from the picture: every line along its path, every
+    title, summary and tick label with text across its box."""
+    found = []
+    parents = {child: parent for parent in root.iter() for child in parent}
+    for panel, account in zip(panels(root), data["accounts"]):
+        who = account["login"]
+        # The titles and summaries are searched across the whole image
+        # width, so that one that runs on (or out of the image) is seen.
+        lines = [panel.one("text", "title"), panel.one("text", "summary")]
+        labels = []
+        if panel.has_plot:
+            readings = parse_path(panel.one("path", "readings").get("d"))
+            share = coverage(image, list(along(readings, 2)) or readings, BALANCE, 2)
+            if share < 0.95:
+                found.append("readings of %s: %.0f%% drawn" % (who, share * 100))
+            zero = parse_path(panel.one("path", "zero").get("d"))
+            share = coverage(image, list(along(zero, 3)), ZERO, 1)
+            if share < 0.9:
+                found.append("zero line of %s: %.0f%% drawn" % (who, share * 100))
+            for path in panel.find("path", "forecast"):
+                start, end = parse_path(path.get("d"))
+                # Between the last marker and the run-out ring.
+                inner = list(along([start, end], 1))[8:-8]
+                share = coverage(image, inner, FORECAST, 1)
+                if not 0.4 <= share <= 0.92:
+                    found.append("forecast of %s: %.0f%% drawn, not dashed" % (who, share * 100))
+            labels += panel.ticks("time-axis") + panel.ticks("balance-axis")
+        for text in lines + labels:
+            size = float(text.get("font-size"))
+            left, right = text_box(text, parents)
+            baseline = float(text.get("y")) + (0.35 * size if text.get("dy") else 0)
+            slack = 4 + 0.01 * (right - left)
+            if text in lines:
+                extent = ink_extent(image, 0, image.width - 1, baseline, size)
+            else:
+                extent = ink_extent(image, left - 3, right + 3, baseline, size)
+            if extent is None:
+                found.append("label %r: no text drawn" % text.text)
+            elif abs(extent[0] - left) > slack or abs(extent[1] - right) > slack:
+                found.append("label %r: drawn across %s, expected %.0f to %.0f" %
+                             (text.text, extent, left, right))
+    return found
+
+
+if __name__ == "__main__":
+    unittest.main()
