@@ -33,7 +33,7 @@ constexpr double kTextSize = 12;
 constexpr double kTickSize = 11;
 
 // Readings get a marker while they are at least this far apart on average.
-constexpr double kMarkerSpacing = 5;
+constexpr double kMarkerSpacing = 7;
 // The time axis reaches at most this many times the readings' span beyond
 // the last reading, for the forecast and for now; a forecast beyond it is
 // drawn to the horizon only.
@@ -271,7 +271,7 @@ std::string Readings(const Panel& p) {
   svg += "<g class=\"markers\"" + Attr("fill", kBalanceColour) + ">\n";
   for (const ChartReading& r : p.readings) {
     const Point c = At(p, r.time, r.balance);
-    svg += "<circle" + Attr("cx", c.x) + Attr("cy", c.y) + Attr("r", "3") + "/>\n";
+    svg += "<circle" + Attr("cx", c.x) + Attr("cy", c.y) + Attr("r", "2.5") + "/>\n";
   }
   return svg + "</g>\n";
 }

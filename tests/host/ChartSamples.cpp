@@ -144,9 +144,9 @@ std::vector<ChartSeries> Stacked() {
 // tenth day; the phone's monthly charge on the first.
 std::vector<ChartSeries> Readme() {
   ChartSeries home = Account("load0042", "Тариф «Домашний 100»", 100);
-  AddReadings(&home, kStart - 2 * kDay, 6 * kHour, 84, [](int i) {
-    const double spent = (i / 4) * 18.3 + (i % 4) * 1.7 + ((i * 37) % 11) * 0.4;
-    return 420 - spent + (i >= 40 ? 500 : 0);
+  AddReadings(&home, kStart - 2 * kDay, 12 * kHour, 42, [](int i) {
+    const double spent = (i / 2) * 18.3 + (i % 2) * 3.1 + ((i * 37) % 11) * 0.4;
+    return 420 - spent + (i >= 20 ? 500 : 0);
   });
   AddForecast(&home, 21.1);
   ChartSeries phone = Account("7000000002", "Plan 0002", 0);

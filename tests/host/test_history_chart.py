@@ -222,7 +222,7 @@ class ChartSvg(unittest.TestCase):
             with self.subTest(sample=name, login=account["login"]):
                 circles = [c for g in panel.find("g", "markers") for c in g.iter(SVG + "circle")]
                 span = panel.x(readings[-1][0]) - panel.x(readings[0][0])
-                apart = len(readings) == 1 or span / (len(readings) - 1) >= 5
+                apart = len(readings) == 1 or span / (len(readings) - 1) >= 7
                 markers_seen[name] = bool(circles)
                 if not apart:
                     self.assertEqual(circles, [])
@@ -313,8 +313,9 @@ class ChartSvg(unittest.TestCase):
                 run_out = account["runOutTime"]
                 self.assertIn("runs out " + utc_date(run_out), summary)
                 path = panel.one("path", "forecast")
-                dashes = [float(n) for n in re.split(r"[ ,]+", path.get("stroke-dasharray").strip())]
-                self.assertTrue(dashes and all(n > 0 for n in dashes), dashes)
+                dashes = path.get("stroke-dasharray", "")
+                self.assertRegex(dashes, r"^\d+(\.\d+)?([ ,]+\d+(\.\d+)?)+$")
+                self.assertTrue(all(float(n) > 0 for n in re.split(r"[ ,]+", dashes)), dashes)
                 start, end = parse_path(path.get("d"))
                 for got, want in zip(start, panel.point(*readings[-1])):
                     self.assertAlmostEqual(got, want, delta=CLOSE)
