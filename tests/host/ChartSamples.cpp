@@ -89,6 +89,14 @@ ChartSeries Cyrillic() {
   return a;
 }
 
+// A server's text with a tab, a line break and other control characters,
+// which XML does not allow (or a label cannot show).
+ChartSeries ControlCharacters() {
+  ChartSeries a = Account("load0031", "Тариф\tс\x01управляющими\nсимволами\x7f", 0);
+  AddReadings(&a, kStart, kDay, 3, [](int i) { return 30.0 - i; });
+  return a;
+}
+
 ChartSeries NoForecast() {
   ChartSeries a = Account("load0900", "Тариф ВОРН", 0);
   AddReadings(&a, kStart, 8 * kHour, 12, [](int i) { return 42 + (i % 3) * 0.5; });
@@ -168,6 +176,7 @@ std::vector<std::pair<std::string, Chart>> Samples() {
           {"top_up", one(TopUp())},
           {"monthly_charge", one(MonthlyCharge())},
           {"cyrillic", one(Cyrillic())},
+          {"control_characters", one(ControlCharacters())},
           {"no_forecast", one(NoForecast(), 3 * kDay)},
           {"long_labels", one(LongLabels())},
           {"many_readings", one(ManyReadings())},

@@ -345,6 +345,7 @@ class ChartSvg(unittest.TestCase):
             with self.subTest(sample=name, login=account["login"]):
                 title = panel.one("text", "title").text
                 full = account["login"] + (" \u2014 " + account["tariff"] if account["tariff"] else "")
+                full = re.sub(r"[\x00-\x1f\x7f]", " ", full)  # as the label shows them
                 if name == "long_labels":
                     self.assertTrue(title.endswith(ELLIPSIS), title)
                     self.assertTrue(full.startswith(title[:-1]), title)
@@ -354,6 +355,9 @@ class ChartSvg(unittest.TestCase):
         root, _ = load("cyrillic")
         self.assertEqual(panels(root)[0].one("text", "title").text,
                          "абонент \u2014 Тариф «Домашний» & <ТВ> 'Плюс'")
+        root, _ = load("control_characters")
+        self.assertEqual(panels(root)[0].one("text", "title").text,
+                         "load0031 \u2014 Тариф с управляющими символами ")
 
     def test_every_label_stays_inside_the_image(self):
         for name in sample_names():
