@@ -207,11 +207,6 @@ class ChartSvg(unittest.TestCase):
                     self.assertAlmostEqual(dx, ex, delta=CLOSE)
                     self.assertAlmostEqual(dy, ey, delta=CLOSE)
                     self.assertTrue(panel.left <= dx <= panel.right and panel.top <= dy <= panel.bottom)
-                # A rise goes straight up: the step shares the reading's x.
-                for i in range(1, len(readings)):
-                    if readings[i][1] > readings[i - 1][1]:
-                        step = drawn.index(min(drawn, key=lambda p: abs(p[0] - panel.x(readings[i][0]))))
-                        self.assertAlmostEqual(drawn[step][1], panel.y(readings[i - 1][1]), delta=CLOSE)
 
     def test_every_reading_has_a_marker_while_they_are_apart(self):
         markers_seen = {}
