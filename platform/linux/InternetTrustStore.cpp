@@ -5,13 +5,11 @@
 // folder, the same certificates); never both.
 //
 // With a bundle set, OpenSSL 3.0 parses the whole of it once per session,
-// that is once per check, since the module keeps nothing between calls:
-// measured, 94% of a card check's instructions (callgrind), and at 16
-// threads 76% of the samples (perf) spun on the one process-wide lock that
-// OpenSSL's decoders take for each of the bundle's certificates. With the
-// folder alone OpenSSL reads, for a connection, only the files named by
-// the hash of its issuer: CPU per card check 4.0 ms instead of 54, cards
-// x15.4 of one thread at 16 threads instead of x4.9 (docs/performance.md).
+// that is once per check, since the module keeps nothing between calls,
+// and its threads meet on one process-wide lock for each of the bundle's
+// certificates; with the folder alone OpenSSL reads, for a connection,
+// only the files named by the hash of its issuer (measured:
+// docs/performance-findings.md).
 // A folder without hashed names (missing, or never rehashed) would trust
 // nothing, so there the bundle stays; curl then keeps it parsed in the
 // session's multi handle for the session's later connections, which it
