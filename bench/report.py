@@ -5,7 +5,9 @@
     report.py --table RESULTS  the table alone
 
 The file's lines are read by results.py; the table is report_table.py's,
-the notes under it wine_notes.py's and native_notes.py's.
+the notes under it wine_notes.py's and native_notes.py's (SECTIONS). Every
+figure comes from the results file; findings of earlier runs are
+docs/performance-findings.md's, written by hand.
 """
 
 import sys
@@ -38,15 +40,19 @@ def machine_lines(res):
             % (m.get("load_before", "?"), m.get("load_after", "?"))]
 
 
-def sections(res):
-    """The notes under the table, Wine's then native's under each title."""
-    def both(wine, native):
-        return lambda r: ["Wine:", ""] + wine(r) + ["", "Native:", ""] + native(r)
-    return (("Latency", both(wine_notes.latency_findings, native_notes.latency_notes)),
-            ("Throughput", both(wine_notes.throughput_findings, native_notes.throughput_notes)),
-            ("Footprint", both(wine_notes.footprint_findings, native_notes.footprint_notes)),
-            ("Where the two builds differ", lambda r: native_notes.differences()),
-            ("Machine", machine_lines))
+def per_build(wine, native):
+    """A section's notes: Wine's, then native's."""
+    return lambda res: ["Wine:", ""] + wine(res) + ["", "Native:", ""] + native(res)
+
+
+# The sections under the table, in order: a title and the function that
+# gives its lines from the run's Results. A new section is one more row.
+SECTIONS = [
+    ("Latency", per_build(wine_notes.latency_notes, native_notes.latency_notes)),
+    ("Throughput", per_build(wine_notes.throughput_notes, native_notes.throughput_notes)),
+    ("Footprint", per_build(wine_notes.footprint_notes, native_notes.footprint_notes)),
+    ("Machine", machine_lines),
+]
 
 
 def report(res):
@@ -83,15 +89,22 @@ def report(res):
         "\"New connections each check\": before each check the simulator closes its side of "
         "every connection (its control API's /listen off and on); WinINet sees the closed "
         "socket before it uses it and opens a new one, as it does once its idle time-out "
-        "(about 60 s) has dropped a socket, which is the case of a host that checks each "
+        "has dropped a socket, which is the case of a host that checks each "
         "account every few minutes. \"Checks as they come\": one check after the other in "
         "one process, on the sockets that WinINet keeps alive; libvorn.so.1 keeps them "
-        "for the session of one check only, so natively both open new connections.",
+        "for the session of one check only, so natively both open new connections. Heap calls "
+        "are counted through the DLL's import table, so only under Wine.",
+        "",
+        "Where and why the two builds differ: DEVELOPERS.md, \"The two builds: where they "
+        "differ (measured)\". Findings of earlier runs and profiles (the trust store, "
+        "TCP_NODELAY, where the time goes at 64 threads), each with its date: "
+        "docs/performance-findings.md, which this report never rewrites; every figure here "
+        "is this run's.",
         "",
         build_table(res),
         "",
     ] + failed_steps(res)
-    for title, lines in sections(res):
+    for title, lines in SECTIONS:
         parts += ["## " + title, ""] + lines(res) + [""]
     parts += [
         "## Reproducing",
@@ -111,10 +124,6 @@ def report(res):
         "build/linux/vorn-bench latency realm3 20 fresh'",
         "    scripts/netns-run sh -c 'curl -s -X POST \"$VORN_SIM_CONTROL/delay?ms=20\"; "
         "python3 bench/cpu_phases.py build/linux/vorn-bench throughput card 4 1 4 16 64'",
-        "",
-        "The profiles named above: `perf record --call-graph dwarf build/linux/vorn-bench "
-        "throughput card 3 16` and `valgrind --tool=callgrind build/linux/vorn-bench cpu "
-        "realm0 4`, each inside scripts/netns-run.",
         "",
         "Settings of this run: %s." % ", ".join(
             "%s=%s" % (k, v) for k, v in sorted(res.select("setting")[0].items())

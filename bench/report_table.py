@@ -31,10 +31,13 @@ class Table:
         return "\n".join(lines)
 
 
+def verdict_word(met):
+    return "met" if met else "MISSED"
+
+
 def verdict(value, goal, at_most=True):
     """": met" or ": MISSED" after a ratio, for a goal."""
-    met = value <= goal if at_most else value >= goal
-    return ": met" if met else ": MISSED"
+    return ": " + verdict_word(value <= goal if at_most else value >= goal)
 
 
 def connection_rows(res, table):

@@ -12,8 +12,13 @@
 // Windows system routines other than the internet client (code pages, the
 // string table, the formatter, dates, MD5), rebuilt on glibc's iconv and
 // OpenSSL.
-// Each function mirrors the Windows call it stands for: same arguments,
-// same meaning, same results, with Windows types replaced by portable ones.
+// The seam is the subset of the Windows calls that the core uses, and
+// nothing more: each function mirrors the Windows call it stands for (same
+// arguments, same meaning, same results, with Windows types replaced by
+// portable ones) for the arguments that the core passes, which the
+// comments give where it passes fewer than Windows takes. A backend may
+// assume them: the core passes only handles that it opened and has not
+// closed, and closes a handle before the one it was opened on.
 #pragma once
 
 #include <stddef.h>
@@ -65,29 +70,42 @@ constexpr uint32_t ERROR_INTERNET_SEC_CERT_REV_FAILED = 12057;
 constexpr uint32_t ERROR_HTTP_INVALID_SERVER_RESPONSE = 12152;
 
 // ---- Internet client (WinINet), all synchronous ---------------------------
+// InternetOpenA(null, INTERNET_OPEN_TYPE_PRECONFIG, null, null, 0).
 InetHandle InternetOpenA(const char* agent, uint32_t accessType,
                          const char* proxy, const char* proxyBypass,
                          uint32_t flags);
-// InternetSetOptionA with a pointer to one 32-bit value and length 4.
+// InternetSetOptionA with a pointer to one 32-bit value and length 4: the
+// connect, send and receive time-outs of a session or a request.
 bool InternetSetOptionA(InetHandle handle, uint32_t option, uint32_t value);
+// A host name and port, no user name or password, INTERNET_SERVICE_HTTP,
+// flags 0.
 InetHandle InternetConnectA(InetHandle session, const char* serverName,
                             uint16_t serverPort, const char* userName,
                             const char* password, uint32_t service,
                             uint32_t flags, uintptr_t context);
+// "POST", an object path without a query, "HTTP/1.0", no referrer or accept
+// types; flags INTERNET_FLAG_RELOAD, _NO_CACHE_WRITE and _KEEP_CONNECTION,
+// and _SECURE for HTTPS.
 InetHandle HttpOpenRequestA(InetHandle connection, const char* verb,
                             const char* objectName, const char* version,
                             const char* referrer, const char** acceptTypes,
                             uint32_t flags, uintptr_t context);
+// One line "Name: value" with CR LF and its length; HTTP_ADDREQ_FLAG_ADD, or
+// HTTP_ADDREQ_FLAG_REPLACE for a line added before.
 bool HttpAddRequestHeadersA(InetHandle request, const char* headers,
                             uint32_t headersLength, uint32_t modifiers);
+// No headers; a body.
 bool HttpSendRequestA(InetHandle request, const char* headers,
                       uint32_t headersLength, const void* optional,
                       uint32_t optionalLength);
-// HttpQueryInfoA into a 32-bit buffer of length 4, index 0.
+// HttpQueryInfoA into a 32-bit buffer of length 4, index 0, after a send
+// that succeeded: the status code or the Content-Length as a number.
 bool HttpQueryInfoA(InetHandle request, uint32_t infoLevel, uint32_t* value);
+// Flags 0.
 bool InternetQueryDataAvailable(InetHandle request,
                                 uint32_t* numberOfBytesAvailable,
                                 uint32_t flags, uintptr_t context);
+// To the start of the body (0, null, FILE_BEGIN), before its first read.
 void InternetSetFilePointer(InetHandle request, int32_t distanceToMove,
                             int32_t* distanceToMoveHigh, uint32_t moveMethod,
                             uintptr_t context);

@@ -1,5 +1,7 @@
 // The internet client on libcurl: sessions, connections and requests with
-// WinINet's calls and results.
+// WinINet's calls and results, for the arguments that the core passes
+// (platform/platform.h): every request a POST over HTTP/1.0 with a body,
+// its header lines added one at a time.
 //
 // Where it differs from WinINet, and why:
 // - The session's kept-alive connections live in the session's curl multi
@@ -18,11 +20,10 @@
 //   theirs ("Cache-Control: no-cache", as Wine sends it), and
 //   InternetSetFilePointer, which only ever moves to the start of a body
 //   that nobody has read yet, does nothing.
-// - User names, passwords, referrers and accept types are not supported:
-//   the module passes none.
 // A successful call leaves the last-error code as Wine's does: 0 after
 // InternetOpenA, InternetConnectA, HttpSendRequestA, HttpQueryInfoA and
-// InternetReadFile, untouched after the others.
+// InternetReadFile, untouched after the others. The core relies on it: a
+// status other than 200 fails a check with code 0.
 #include <stdlib.h>
 #include <string.h>
 #include <strings.h>
@@ -31,12 +32,6 @@
 
 namespace linux_inet {
 namespace {
-
-constexpr uint32_t kHttpAddreqFlagAddIfNew = 0x10000000u;
-constexpr uint32_t kHttpAddreqFlagCoalesce = 0x40000000u;
-constexpr uint32_t kHttpAddreqFlagsKnown =
-    platform::HTTP_ADDREQ_FLAG_ADD | platform::HTTP_ADDREQ_FLAG_REPLACE | kHttpAddreqFlagAddIfNew;
-constexpr uint32_t kInternetOpenTypeDirect = 1;
 
 bool Fail(uint32_t code) {
   platform::SetLastError(code);
@@ -58,36 +53,13 @@ char* Copy(const char* text, size_t length) {
   return copy;
 }
 
-char* Copy(const char* text) { return text ? Copy(text, strlen(text)) : nullptr; }
-
-// The live record of the given kind behind a handle, or null.
-template <typename Record>
-Record* Find(platform::InetHandle handle, Kind kind) {
-  Handle* record = static_cast<Handle*>(handle);
-  if (!record || record->kind != kind || record->closed) return nullptr;
-  return static_cast<Record*>(record);
-}
-
-// The live record of any kind behind a handle, or null.
-Handle* FindAny(platform::InetHandle handle) {
-  Handle* record = Find<Session>(handle, Kind::Session);
-  if (!record) record = Find<Connection>(handle, Kind::Connection);
-  if (!record) record = Find<Request>(handle, Kind::Request);
-  return record;
-}
-
-void Attach(Handle* child, Handle* parent) {
-  child->parent = parent;
-  ++parent->openChildren;
-}
+char* Copy(const char* text) { return Copy(text, strlen(text)); }
 
 // Frees a record and what it holds; also a half-built one, whose fields
 // not filled in yet are still zero (its kind must be set).
 void FreeRecord(Handle* record) {
   if (record->kind == Kind::Session) {
-    Session* session = static_cast<Session*>(record);
-    curl_multi_cleanup(session->multi);  // closes the kept-alive connections
-    free(session->agent);
+    curl_multi_cleanup(static_cast<Session*>(record)->multi);  // closes the kept-alive connections
   } else if (record->kind == Kind::Connection) {
     free(static_cast<Connection*>(record)->host);
   } else {
@@ -95,29 +67,23 @@ void FreeRecord(Handle* record) {
     FreeTransfer(request);
     for (size_t i = 0; i < request->headers.count; ++i) free(request->headers.lines[i]);
     free(request->headers.lines);
-    free(request->verb);
     free(request->object);
   }
-  record->kind = Kind(0);
   free(record);
-}
-
-// Frees a closed record that has no open children, then its parents that
-// were waiting only for it.
-void Release(Handle* record) {
-  while (record && record->closed && record->openChildren == 0) {
-    Handle* parent = record->parent;
-    FreeRecord(record);
-    if (parent) --parent->openChildren;
-    record = parent;
-  }
 }
 
 // ---- Header lines --------------------------------------------------------
 
-size_t NameLength(const char* line) {
-  const char* colon = strchr(line, ':');
-  return colon ? static_cast<size_t>(colon - line) : strlen(line);
+size_t NameLength(const char* line) { return static_cast<size_t>(strchr(line, ':') - line); }
+
+// The index of the line of the same name as `line` (in any case), or -1.
+long FindHeader(const HeaderLines& headers, const char* line) {
+  const size_t nameLength = NameLength(line);
+  for (size_t i = 0; i < headers.count; ++i)
+    if (NameLength(headers.lines[i]) == nameLength &&
+        strncasecmp(headers.lines[i], line, nameLength) == 0)
+      return static_cast<long>(i);
+  return -1;
 }
 
 bool AppendHeader(HeaderLines& headers, char* line) {
@@ -132,49 +98,19 @@ bool AppendHeader(HeaderLines& headers, char* line) {
   return true;
 }
 
-void RemoveHeader(HeaderLines& headers, size_t index) {
-  free(headers.lines[index]);
-  memmove(headers.lines + index, headers.lines + index + 1,
-          (headers.count - index - 1) * sizeof(char*));
-  --headers.count;
-}
-
-// One line "Name: value" (no line end) with WinINet's modifiers: replace
-// changes the line of that name in place (an empty value removes it) or,
-// with add, appends it when there is none; add-if-new refuses a name that
-// is there; otherwise the line is appended.
+// One line "Name: value" with its line end: replace changes the line of
+// that name in place (the core replaces only a line that it added), add
+// appends it.
 uint32_t ApplyHeader(HeaderLines& headers, const char* line, size_t length, uint32_t modifiers) {
-  char* copy = Copy(line, length);
+  size_t end = 0;
+  while (end < length && line[end] != '\r' && line[end] != '\n') ++end;
+  char* copy = Copy(line, end);
   if (!copy) return platform::ERROR_NOT_ENOUGH_MEMORY;
-  const size_t nameLength = NameLength(copy);
-  if (nameLength == length || nameLength == 0) {
-    free(copy);
-    return ERROR_HTTP_INVALID_HEADER;
-  }
-  const char* value = copy + nameLength + 1;
-  while (*value == ' ' || *value == '\t') ++value;
-  const long found = FindHeader(headers, copy, nameLength);
-  if (modifiers & platform::HTTP_ADDREQ_FLAG_REPLACE) {
-    if (found >= 0 && *value == '\0') {
-      RemoveHeader(headers, static_cast<size_t>(found));
-      free(copy);
-      return 0;
-    }
-    if (found >= 0) {
-      free(headers.lines[found]);
-      headers.lines[found] = copy;
-      return 0;
-    }
-    if (!(modifiers & platform::HTTP_ADDREQ_FLAG_ADD)) {
-      free(copy);
-      return ERROR_HTTP_HEADER_NOT_FOUND;
-    }
-  } else if ((modifiers & kHttpAddreqFlagAddIfNew) && found >= 0) {
-    free(copy);
-    return ERROR_HTTP_HEADER_ALREADY_EXISTS;
-  }
-  if (*value == '\0') {  // nothing to add
-    free(copy);
+  const long found =
+      modifiers & platform::HTTP_ADDREQ_FLAG_REPLACE ? FindHeader(headers, copy) : -1;
+  if (found >= 0) {
+    free(headers.lines[found]);
+    headers.lines[found] = copy;
     return 0;
   }
   if (!AppendHeader(headers, copy)) {
@@ -184,6 +120,8 @@ uint32_t ApplyHeader(HeaderLines& headers, const char* line, size_t length, uint
   return 0;
 }
 
+// Connect, send or receive; the control options have the numbers of the
+// last two.
 void StoreTimeout(Timeouts& timeouts, uint32_t option, uint32_t value) {
   const int index = option == platform::INTERNET_OPTION_CONNECT_TIMEOUT ? ConnectTimeout
                     : option == platform::INTERNET_OPTION_SEND_TIMEOUT  ? SendTimeout
@@ -193,61 +131,31 @@ void StoreTimeout(Timeouts& timeouts, uint32_t option, uint32_t value) {
 }
 
 }  // namespace
-
-long FindHeader(const HeaderLines& headers, const char* line, size_t nameLength) {
-  for (size_t i = 0; i < headers.count; ++i)
-    if (NameLength(headers.lines[i]) == nameLength &&
-        strncasecmp(headers.lines[i], line, nameLength) == 0)
-      return static_cast<long>(i);
-  return -1;
-}
-
 }  // namespace linux_inet
 
 namespace platform {
 using namespace linux_inet;
 
-InetHandle InternetOpenA(const char* agent, uint32_t accessType, const char* proxy,
-                         const char* proxyBypass, uint32_t flags) {
-  if ((accessType != INTERNET_OPEN_TYPE_PRECONFIG && accessType != kInternetOpenTypeDirect) ||
-      proxy || proxyBypass || flags) {
-    return FailHandle(ERROR_INVALID_PARAMETER);
-  }
+InetHandle InternetOpenA(const char*, uint32_t, const char*, const char*, uint32_t) {
   Session* session = static_cast<Session*>(calloc(1, sizeof(Session)));
   if (!session) return FailHandle(ERROR_NOT_ENOUGH_MEMORY);
   session->kind = Kind::Session;
   session->multi = curl_multi_init();
-  if (agent) session->agent = Copy(agent);
-  if (!session->multi || (agent && !session->agent)) {
+  if (!session->multi) {
     FreeRecord(session);
     return FailHandle(ERROR_NOT_ENOUGH_MEMORY);
   }
-  session->noProxy = accessType == kInternetOpenTypeDirect;
   SetLastError(0);
   return session;
 }
 
 bool InternetSetOptionA(InetHandle handle, uint32_t option, uint32_t value) {
-  Handle* record = FindAny(handle);
-  if (!record) return Fail(ERROR_INVALID_HANDLE);
-  if (option != INTERNET_OPTION_CONNECT_TIMEOUT && option != INTERNET_OPTION_SEND_TIMEOUT &&
-      option != INTERNET_OPTION_RECEIVE_TIMEOUT)
-    return Fail(ERROR_INVALID_PARAMETER);
-  StoreTimeout(record->timeouts, option, value);
+  StoreTimeout(static_cast<Handle*>(handle)->timeouts, option, value);
   return true;
 }
 
 InetHandle InternetConnectA(InetHandle session, const char* serverName, uint16_t serverPort,
-                            const char* userName, const char* password, uint32_t service,
-                            uint32_t flags, uintptr_t) {
-  Session* parent = Find<Session>(session, Kind::Session);
-  if (!parent) {
-    return FailHandle(ERROR_INVALID_HANDLE);
-  }
-  if (!serverName || !*serverName || userName || password ||
-      service != INTERNET_SERVICE_HTTP || flags) {
-    return FailHandle(ERROR_INVALID_PARAMETER);
-  }
+                            const char*, const char*, uint32_t, uint32_t, uintptr_t) {
   Connection* connection = static_cast<Connection*>(calloc(1, sizeof(Connection)));
   if (!connection) return FailHandle(ERROR_NOT_ENOUGH_MEMORY);
   connection->kind = Kind::Connection;
@@ -257,79 +165,56 @@ InetHandle InternetConnectA(InetHandle session, const char* serverName, uint16_t
     return FailHandle(ERROR_NOT_ENOUGH_MEMORY);
   }
   connection->port = serverPort;
-  Attach(connection, parent);
+  connection->parent = static_cast<Session*>(session);
   // The name is looked up when a request is sent, as WinINet does.
   SetLastError(0);
   return connection;
 }
 
-InetHandle HttpOpenRequestA(InetHandle connection, const char* verb, const char* objectName,
-                            const char* version, const char* referrer,
-                            const char** acceptTypes, uint32_t flags, uintptr_t) {
-  Connection* parent = Find<Connection>(connection, Kind::Connection);
-  if (!parent) {
-    return FailHandle(ERROR_INVALID_HANDLE);
-  }
-  if (referrer || acceptTypes ||
-      (version && strcmp(version, "HTTP/1.0") != 0 && strcmp(version, "HTTP/1.1") != 0)) {
-    return FailHandle(ERROR_INVALID_PARAMETER);
-  }
+InetHandle HttpOpenRequestA(InetHandle connection, const char*, const char* objectName,
+                            const char*, const char*, const char**, uint32_t flags,
+                            uintptr_t) {
   Request* request = static_cast<Request*>(calloc(1, sizeof(Request)));
   if (!request) return FailHandle(ERROR_NOT_ENOUGH_MEMORY);
   request->kind = Kind::Request;
-  request->verb = Copy(verb ? verb : "GET");
-  request->object = Copy(objectName && *objectName ? objectName : "/");
-  if (!request->verb || !request->object) {
+  request->object = Copy(objectName);
+  if (!request->object) {
     FreeRecord(request);
     return FailHandle(ERROR_NOT_ENOUGH_MEMORY);
   }
-  request->http10 = version && strcmp(version, "HTTP/1.0") == 0;
   request->flags = flags;
-  Attach(request, parent);
+  request->parent = static_cast<Connection*>(connection);
   return request;
 }
 
 bool HttpAddRequestHeadersA(InetHandle request, const char* headers, uint32_t headersLength,
                             uint32_t modifiers) {
-  Request* record = Find<Request>(request, Kind::Request);
-  if (!record) return Fail(ERROR_INVALID_HANDLE);
-  if (!headers || (modifiers & ~kHttpAddreqFlagsKnown & 0xFFFF0000u) ||
-      (modifiers & kHttpAddreqFlagCoalesce))
-    return Fail(ERROR_INVALID_PARAMETER);
-  uint32_t error = 0;
-  ForEachLine(headers, headersLength, [&](const char* line, size_t length) {
-    error = ApplyHeader(record->headers, line, length, modifiers);
-    return error == 0;
-  });
+  const uint32_t error =
+      ApplyHeader(static_cast<Request*>(request)->headers, headers, headersLength, modifiers);
   return error ? Fail(error) : true;
 }
 
-bool HttpSendRequestA(InetHandle request, const char* headers, uint32_t headersLength,
-                      const void* optional, uint32_t optionalLength) {
-  Request* record = Find<Request>(request, Kind::Request);
-  if (!record) return Fail(ERROR_INVALID_HANDLE);
+bool HttpSendRequestA(InetHandle request, const char*, uint32_t, const void* optional,
+                      uint32_t optionalLength) {
   uint32_t error = 0;
-  if (!StartSend(record, headers, headersLength, optional, optional ? optionalLength : 0,
-                 &error))
+  if (!StartSend(static_cast<Request*>(request), optional, optionalLength, &error))
     return Fail(error);
   SetLastError(0);
   return true;
 }
 
 bool HttpQueryInfoA(InetHandle request, uint32_t infoLevel, uint32_t* value) {
-  Request* record = Find<Request>(request, Kind::Request);
-  if (!record) return Fail(ERROR_INVALID_HANDLE);
-  if (!record->transfer.headersDone) return Fail(ERROR_INTERNET_INCORRECT_HANDLE_STATE);
+  CURL* easy = static_cast<Request*>(request)->easy;
   if (infoLevel == (HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER)) {
     long status = 0;
-    curl_easy_getinfo(record->easy, CURLINFO_RESPONSE_CODE, &status);
+    curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
     *value = static_cast<uint32_t>(status);
     SetLastError(0);
     return true;
   }
   if (infoLevel == (HTTP_QUERY_CONTENT_LENGTH | HTTP_QUERY_FLAG_NUMBER)) {
     curl_off_t length = -1;
-    curl_easy_getinfo(record->easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+    curl_easy_getinfo(easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
     if (length < 0 || length > 0xFFFFFFFF) return Fail(ERROR_HTTP_HEADER_NOT_FOUND);
     *value = static_cast<uint32_t>(length);
     SetLastError(0);
@@ -341,9 +226,7 @@ bool HttpQueryInfoA(InetHandle request, uint32_t infoLevel, uint32_t* value) {
 bool InternetQueryDataAvailable(InetHandle request, uint32_t* numberOfBytesAvailable, uint32_t,
                                 uintptr_t) {
   *numberOfBytesAvailable = 0;
-  Request* record = Find<Request>(request, Kind::Request);
-  if (!record) return Fail(ERROR_INVALID_HANDLE);
-  if (!record->transfer.headersDone) return Fail(ERROR_INTERNET_INCORRECT_HANDLE_STATE);
+  Request* record = static_cast<Request*>(request);
   uint32_t error = 0;
   if (!WaitForBody(record, &error)) return Fail(error);
   const size_t pending = record->transfer.pendingLength;
@@ -356,9 +239,7 @@ void InternetSetFilePointer(InetHandle, int32_t, int32_t*, uint32_t, uintptr_t) 
 bool InternetReadFile(InetHandle request, void* buffer, uint32_t numberOfBytesToRead,
                       uint32_t* numberOfBytesRead) {
   *numberOfBytesRead = 0;
-  Request* record = Find<Request>(request, Kind::Request);
-  if (!record) return Fail(ERROR_INVALID_HANDLE);
-  if (!record->transfer.headersDone) return Fail(ERROR_INTERNET_INCORRECT_HANDLE_STATE);
+  Request* record = static_cast<Request*>(request);
   uint32_t error = 0;
   if (!WaitForBody(record, &error)) return Fail(error);
   *numberOfBytesRead = static_cast<uint32_t>(TakeBody(record, buffer, numberOfBytesToRead));
@@ -366,14 +247,10 @@ bool InternetReadFile(InetHandle request, void* buffer, uint32_t numberOfBytesTo
   return true;
 }
 
-// A handle is freed once it and every handle under it are closed, so that
-// a session closed before its requests never leaves them dangling.
 bool InternetCloseHandle(InetHandle handle) {
-  Handle* record = FindAny(handle);
-  if (!record) return Fail(ERROR_INVALID_HANDLE);
+  Handle* record = static_cast<Handle*>(handle);
   if (record->kind == Kind::Request) StopTransfer(static_cast<Request*>(record));
-  record->closed = true;
-  Release(record);
+  FreeRecord(record);
   return true;
 }
 

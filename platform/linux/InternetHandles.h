@@ -1,7 +1,7 @@
 // The handle records of the internet client on libcurl, and what its files
-// share. No code but Internet.cpp, InternetTransfer.cpp and
-// InternetErrors.cpp should ever include this header: the rest of the
-// module reaches the client only through platform/platform.h.
+// share. No code but the Internet*.cpp files should ever include this
+// header: the rest of the module reaches the client only through
+// platform/platform.h.
 //
 // A session owns one curl multi handle, whose connection cache keeps the
 // kept-alive connections of the session: a later request to the same host
@@ -9,54 +9,29 @@
 // all its sends. Each send runs on the caller's thread through the multi
 // handle, so that the send returns once the status line and headers are in
 // and the body is pulled as the caller reads it.
+//
+// The core closes every handle before the one it was opened on, so a
+// record is freed when it is closed.
 #pragma once
 
 #include <curl/curl.h>
 #include <stddef.h>
 #include <stdint.h>
-#include <string.h>
 
 #include "platform/platform.h"
 
 namespace linux_inet {
 
 // Codes of the Windows API that only this client gives.
-constexpr uint32_t ERROR_INVALID_HANDLE = 6;
-constexpr uint32_t ERROR_INVALID_PARAMETER = 87;
 constexpr uint32_t ERROR_INTERNET_INTERNAL_ERROR = 12004;
-constexpr uint32_t ERROR_INTERNET_INCORRECT_HANDLE_STATE = 12019;
 constexpr uint32_t ERROR_HTTP_HEADER_NOT_FOUND = 12150;
-constexpr uint32_t ERROR_HTTP_INVALID_HEADER = 12153;
-constexpr uint32_t ERROR_HTTP_HEADER_ALREADY_EXISTS = 12155;
 constexpr uint32_t ERROR_INTERNET_SECURITY_CHANNEL_ERROR = 12157;
 
-// The length given for a zero-terminated text of header lines.
-constexpr uint32_t kLengthOfZeroTerminated = 0xFFFFFFFFu;
-
-// Calls f(line, length) for each line of a text of header lines, without
-// its line end (CR or LF); empty lines are skipped. Stops at, and returns
-// false for, the first call that returns false.
-template <typename Function>
-bool ForEachLine(const char* text, uint32_t textLength, Function f) {
-  const size_t length = textLength == kLengthOfZeroTerminated ? strlen(text) : textLength;
-  for (size_t start = 0; start < length;) {
-    size_t end = start;
-    while (end < length && text[end] != '\r' && text[end] != '\n') ++end;
-    if (end > start && !f(text + start, end - start)) return false;
-    start = end + 1;
-  }
-  return true;
-}
-
-enum class Kind : uint32_t {
-  Session = 0x53657373,     // marks a live record; anything else is refused
-  Connection = 0x436f6e6e,
-  Request = 0x52657175,
-};
+enum class Kind : uint32_t { Session = 1, Connection, Request };
 
 // The connect, send and receive time-outs in milliseconds that were set on
 // a handle. A request uses its own, else its connection's, else its
-// session's, else the defaults below.
+// session's, else the defaults of InternetTransfer.cpp.
 struct Timeouts {
   uint32_t value[3];
   bool set[3];
@@ -66,19 +41,15 @@ enum TimeoutIndex { ConnectTimeout = 0, SendTimeout = 1, ReceiveTimeout = 2 };
 struct Handle {
   Kind kind;
   Handle* parent;
-  int openChildren;  // a record is freed once it is closed and has none
-  bool closed;
   Timeouts timeouts;
 };
 
 // The system's trust store that a session's secure requests verify
-// against, chosen at the first of them (InternetTransfer.cpp).
+// against, chosen at the first of them (InternetTrustStore.cpp).
 enum class TrustStore : uint8_t { Unchosen, Folder, Bundle };
 
 struct Session : Handle {
   CURLM* multi;
-  char* agent;      // User-Agent, or null for none
-  bool noProxy;     // INTERNET_OPEN_TYPE_DIRECT
   TrustStore trust;
 };
 
@@ -115,26 +86,22 @@ struct Transfer {
 
 struct Request : Handle {
   CURL* easy;
-  char* verb;
   char* object;
-  bool http10;
   uint32_t flags;
   HeaderLines headers;
   curl_slist* sentHeaders;  // the list handed to curl for the current send
   Transfer transfer;
 };
 
-// ---- Internet.cpp ----------------------------------------------------------
-// The index of the header line whose name is the first `nameLength`
-// characters of `line` (in any case), or -1.
-long FindHeader(const HeaderLines& headers, const char* line, size_t nameLength);
+inline Session* SessionOf(const Request* request) {
+  return static_cast<Session*>(request->parent->parent);
+}
 
 // ---- InternetTransfer.cpp --------------------------------------------------
-// Starts a send of the body with the request's headers (and `extra`, for
-// this send only) and waits until the response's headers are in. False
-// with a WinINet code in *error when the exchange failed first.
-bool StartSend(Request* request, const char* extra, uint32_t extraLength,
-               const void* body, uint32_t bodyLength, uint32_t* error);
+// Starts a send of the body with the request's headers and waits until the
+// response's headers are in. False with a WinINet code in *error when the
+// exchange failed first.
+bool StartSend(Request* request, const void* body, uint32_t bodyLength, uint32_t* error);
 // Waits until body bytes are pending or the body has ended. False with a
 // code in *error when the transfer failed or timed out with nothing
 // pending.
@@ -145,6 +112,10 @@ size_t TakeBody(Request* request, void* buffer, size_t capacity);
 void StopTransfer(Request* request);
 // The easy handle's resources, at close.
 void FreeTransfer(Request* request);
+
+// ---- InternetTrustStore.cpp ------------------------------------------------
+// Points a fresh easy handle of the session at the system's trust store.
+bool TrustSystemStore(Session* session, CURL* easy);
 
 // ---- InternetErrors.cpp ----------------------------------------------------
 // The WinINet code that stands for how curl ended a transfer, before the

@@ -9,10 +9,9 @@
 // delivery is paused while a piece waits to be read, so no more than one
 // piece (16 KiB) is held. Each call blocks until it is done, as WinINet's
 // synchronous calls do, and starts no thread of its own.
-#include <dirent.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
-#include <sys/stat.h>
 #include <time.h>
 
 #include "platform/linux/InternetHandles.h"
@@ -31,10 +30,6 @@ uint64_t NowMs() {
   timespec now;
   clock_gettime(CLOCK_MONOTONIC, &now);
   return static_cast<uint64_t>(now.tv_sec) * 1000u + static_cast<uint64_t>(now.tv_nsec) / 1000000u;
-}
-
-Session* SessionOf(const Request* request) {
-  return static_cast<Session*>(request->parent->parent);
 }
 
 Connection* ConnectionOf(const Request* request) {
@@ -115,26 +110,15 @@ char* BuildUrl(const Request* request) {
   CURLU* url = curl_url();
   if (!url) return nullptr;
   char port[8];
-  const uint16_t number = connection->port ? connection->port : (secure ? 443 : 80);
-  snprintf(port, sizeof port, "%u", static_cast<unsigned>(number));
-  // The object may carry a query after "?".
-  const char* query = strchr(request->object, '?');
-  char* path = strndup(request->object, query ? static_cast<size_t>(query - request->object)
-                                              : strlen(request->object));
+  snprintf(port, sizeof port, "%u", static_cast<unsigned>(connection->port));
   char* text = nullptr;
-  if (path && curl_url_set(url, CURLUPART_SCHEME, secure ? "https" : "http", 0) == CURLUE_OK &&
+  if (curl_url_set(url, CURLUPART_SCHEME, secure ? "https" : "http", 0) == CURLUE_OK &&
       curl_url_set(url, CURLUPART_HOST, connection->host, 0) == CURLUE_OK &&
       curl_url_set(url, CURLUPART_PORT, port, 0) == CURLUE_OK &&
-      curl_url_set(url, CURLUPART_PATH, path, 0) == CURLUE_OK &&
-      (!query || curl_url_set(url, CURLUPART_QUERY, query + 1, 0) == CURLUE_OK))
+      curl_url_set(url, CURLUPART_PATH, request->object, 0) == CURLUE_OK)
     curl_url_get(url, CURLUPART_URL, &text, 0);
-  free(path);
   curl_url_cleanup(url);
   return text;
-}
-
-bool HasHeader(const HeaderLines& headers, const char* name) {
-  return FindHeader(headers, name, strlen(name)) >= 0;
 }
 
 bool Append(curl_slist** list, const char* line) {
@@ -144,101 +128,24 @@ bool Append(curl_slist** list, const char* line) {
   return true;
 }
 
-// The lines `extra` holds (headers passed with the send itself).
-bool AppendExtra(curl_slist** list, const char* extra, uint32_t extraLength) {
-  return ForEachLine(extra, extraLength, [list](const char* text, size_t length) {
-    char* line = strndup(text, length);
-    const bool ok = line && Append(list, line);
-    free(line);
-    return ok;
-  });
-}
-
 // The request's lines exactly as the caller added them, the two that its
 // flags stand for, and empty lines that keep curl from adding headers of
-// its own ("Accept: */*", "Expect: 100-continue", a form Content-Type).
-curl_slist* BuildHeaders(const Request* request, const char* extra, uint32_t extraLength) {
+// its own ("Accept: */*", "Expect: 100-continue").
+curl_slist* BuildHeaders(const Request* request) {
   const HeaderLines& headers = request->headers;
   curl_slist* list = nullptr;
   bool ok = true;
   for (size_t i = 0; ok && i < headers.count; ++i) ok = Append(&list, headers.lines[i]);
-  if (ok && extra) ok = AppendExtra(&list, extra, extraLength);
-  if (ok && (request->flags & platform::INTERNET_FLAG_RELOAD) &&
-      !HasHeader(headers, "Cache-Control"))
+  if (ok && (request->flags & platform::INTERNET_FLAG_RELOAD))
     ok = Append(&list, "Cache-Control: no-cache");
-  if (ok && (request->flags & platform::INTERNET_FLAG_KEEP_CONNECTION) &&
-      !HasHeader(headers, "Connection"))
+  if (ok && (request->flags & platform::INTERNET_FLAG_KEEP_CONNECTION))
     ok = Append(&list, "Connection: Keep-Alive");
-  if (ok && !HasHeader(headers, "Accept")) ok = Append(&list, "Accept:");
-  if (ok && !HasHeader(headers, "Expect")) ok = Append(&list, "Expect:");
-  if (ok && !HasHeader(headers, "Content-Type")) ok = Append(&list, "Content-Type:");
+  ok = ok && Append(&list, "Accept:") && Append(&list, "Expect:");
   if (!ok) {
     curl_slist_free_all(list);
     return nullptr;
   }
   return list;
-}
-
-// The system's trust store, as libcurl was built to find it: its hashed
-// folder (on Debian /etc/ssl/certs) where that folder holds certificates
-// under hashed names, and otherwise its CA bundle (on Debian
-// ca-certificates.crt in that folder, the same certificates); never both.
-// With a bundle set, OpenSSL 3.0 parses the whole of it once per session,
-// that is once per check, since the module keeps nothing between calls:
-// measured, 94% of a card check's instructions (callgrind), and at 16
-// threads 76% of the samples (perf) spun on the one process-wide lock that
-// OpenSSL's decoders take for each of the bundle's certificates. With the
-// folder alone OpenSSL reads, for a connection, only the files named by
-// the hash of its issuer: CPU per card check 4.0 ms instead of 54, cards
-// x15.4 of one thread at 16 threads instead of x4.9 (docs/performance.md).
-// A folder without hashed names (missing, or never rehashed) would trust
-// nothing, so there the bundle stays; curl then keeps it parsed in the
-// session's multi handle for the session's later connections, which it
-// does only when no folder is set. The folder is looked at once per
-// session (its listing costs about 0.1 ms), and only for a secure request.
-// Both come from libcurl's defaults alone: libcurl reads no setting of the
-// environment for them (SSL_CERT_FILE, SSL_CERT_DIR and CURL_CA_BUNDLE are
-// the curl command's; measured with libcurl 7.88.1), and neither does the
-// module.
-bool IsHashedName(const char* name) {  // "5ed36f99.0": 8 lower-case hex digits, '.', a number
-  for (int i = 0; i < 8; ++i)
-    if (!((name[i] >= '0' && name[i] <= '9') || (name[i] >= 'a' && name[i] <= 'f'))) return false;
-  if (name[8] != '.' || name[9] == '\0') return false;
-  for (const char* digit = name + 9; *digit; ++digit)
-    if (*digit < '0' || *digit > '9') return false;
-  return true;
-}
-
-// Whether the folder holds a file under a hashed name (a link, as a rule).
-bool HoldsHashedCertificates(const char* folder) {
-  DIR* dir = opendir(folder);
-  if (!dir) return false;
-  bool found = false;
-  for (const dirent* entry; !found && (entry = readdir(dir)) != nullptr;) {
-    struct stat target;
-    found = IsHashedName(entry->d_name) && fstatat(dirfd(dir), entry->d_name, &target, 0) == 0 &&
-            S_ISREG(target.st_mode);
-  }
-  closedir(dir);
-  return found;
-}
-
-// On a fresh easy handle, which holds libcurl's defaults.
-TrustStore ChooseTrustStore(CURL* easy) {
-  char* folder = nullptr;
-  return curl_easy_getinfo(easy, CURLINFO_CAPATH, &folder) == CURLE_OK && folder &&
-                 HoldsHashedCertificates(folder)
-             ? TrustStore::Folder
-             : TrustStore::Bundle;
-}
-
-bool TrustSystemStore(Request* request) {
-  if (!(request->flags & platform::INTERNET_FLAG_SECURE)) return true;
-  Session* session = SessionOf(request);
-  if (session->trust == TrustStore::Unchosen) session->trust = ChooseTrustStore(request->easy);
-  return curl_easy_setopt(request->easy,
-                          session->trust == TrustStore::Folder ? CURLOPT_CAINFO : CURLOPT_CAPATH,
-                          nullptr) == CURLE_OK;
 }
 
 // Options that stay for every send of the request.
@@ -247,19 +154,17 @@ bool PrepareEasyHandle(Request* request) {
   CURL* easy = request->easy;
   if (!easy) return false;
   char* url = BuildUrl(request);
-  const Session* session = SessionOf(request);
   bool ok = url && curl_easy_setopt(easy, CURLOPT_URL, url) == CURLE_OK;
   curl_free(url);
   ok = ok && curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https") == CURLE_OK &&
-       curl_easy_setopt(easy, CURLOPT_HTTP_VERSION,
-                        request->http10 ? CURL_HTTP_VERSION_1_0 : CURL_HTTP_VERSION_1_1) ==
-           CURLE_OK &&
+       curl_easy_setopt(easy, CURLOPT_HTTP_VERSION, CURL_HTTP_VERSION_1_0) == CURLE_OK &&
        // A redirect is a status like any other, never followed.
        curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L) == CURLE_OK &&
        // The peer and its name are checked against the system's trust store.
        curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L) == CURLE_OK &&
        curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L) == CURLE_OK &&
-       TrustSystemStore(request) &&
+       (!(request->flags & platform::INTERNET_FLAG_SECURE) ||
+        TrustSystemStore(SessionOf(request), easy)) &&
        curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L) == CURLE_OK &&
        curl_easy_setopt(easy, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L) == CURLE_OK &&
        curl_easy_setopt(easy, CURLOPT_PRIVATE, request) == CURLE_OK &&
@@ -272,31 +177,19 @@ bool PrepareEasyHandle(Request* request) {
        curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, OnProgress) == CURLE_OK &&
        curl_easy_setopt(easy, CURLOPT_XFERINFODATA, request) == CURLE_OK &&
        curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L) == CURLE_OK;
-  if (ok && session->agent) ok = curl_easy_setopt(easy, CURLOPT_USERAGENT, session->agent) == CURLE_OK;
-  if (ok && session->noProxy) ok = curl_easy_setopt(easy, CURLOPT_NOPROXY, "*") == CURLE_OK;
   return ok;
 }
 
-// The verb, body, headers and connect time-out of this send.
-bool SetSendOptions(Request* request, const char* extra, uint32_t extraLength,
-                    const void* body, uint32_t bodyLength) {
+// The body (a POST's), headers and connect time-out of this send.
+bool SetSendOptions(Request* request, const void* body, uint32_t bodyLength) {
   CURL* easy = request->easy;
   curl_slist_free_all(request->sentHeaders);
-  request->sentHeaders = BuildHeaders(request, extra, extraLength);
+  request->sentHeaders = BuildHeaders(request);
   if (!request->sentHeaders) return false;
-  const bool isGet = strcmp(request->verb, "GET") == 0 && bodyLength == 0;
-  bool ok = curl_easy_setopt(easy, CURLOPT_HTTPHEADER, request->sentHeaders) == CURLE_OK;
-  if (isGet) {
-    ok = ok && curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L) == CURLE_OK &&
-         curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, nullptr) == CURLE_OK;
-  } else {
-    ok = ok && curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(bodyLength)) ==
-                   CURLE_OK &&
-         curl_easy_setopt(easy, CURLOPT_COPYPOSTFIELDS, bodyLength ? body : "") == CURLE_OK &&
-         curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST,
-                          strcmp(request->verb, "POST") == 0 ? nullptr : request->verb) ==
-             CURLE_OK;
-  }
+  bool ok = curl_easy_setopt(easy, CURLOPT_HTTPHEADER, request->sentHeaders) == CURLE_OK &&
+            curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(bodyLength)) ==
+                CURLE_OK &&
+            curl_easy_setopt(easy, CURLOPT_COPYPOSTFIELDS, body) == CURLE_OK;
   const uint32_t connect = EffectiveTimeout(request, ConnectTimeout);
   // curl reads 0 as its own default of 300 s.
   ok = ok && curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, long(connect)) == CURLE_OK;
@@ -392,8 +285,7 @@ void ResetTransfer(Transfer& transfer) {
 
 }  // namespace
 
-bool StartSend(Request* request, const char* extra, uint32_t extraLength, const void* body,
-               uint32_t bodyLength, uint32_t* error) {
+bool StartSend(Request* request, const void* body, uint32_t bodyLength, uint32_t* error) {
   StopTransfer(request);
   ResetTransfer(request->transfer);
   request->transfer.bodyLength = bodyLength;
@@ -403,7 +295,7 @@ bool StartSend(Request* request, const char* extra, uint32_t extraLength, const 
     *error = platform::ERROR_NOT_ENOUGH_MEMORY;
     return false;
   }
-  if (!SetSendOptions(request, extra, extraLength, body, bodyLength)) {
+  if (!SetSendOptions(request, body, bodyLength)) {
     *error = platform::ERROR_NOT_ENOUGH_MEMORY;
     return false;
   }

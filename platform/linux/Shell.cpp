@@ -20,7 +20,6 @@ extern char** environ;
 namespace platform {
 
 void ShellExecuteA(void*, const char*, const char* file, const char*, const char*, int) {
-  if (!file || !*file) return;
   char program[] = "xdg-open";
   char* arguments[] = {program, const_cast<char*>(file), nullptr};
   posix_spawn_file_actions_t actions;

@@ -1,8 +1,9 @@
 // platform/linux/ itself against the simulator and small servers of the
-// tests' own: time-outs handed down and overridden, WinINet's header
-// rules as the server sees them, a send that returns with the response's
-// head while the body is pulled piece by piece, proxies from the
-// environment, and xdg-open without a shell.
+// tests' own, with the arguments that the core passes: time-outs handed
+// down and overridden, header lines added and replaced as the server sees
+// them, a send that returns with the response's head while the body is
+// pulled piece by piece, proxies from the environment, and xdg-open
+// without a shell.
 #include <errno.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -27,7 +28,6 @@ namespace {
 using namespace platform;
 
 constexpr uint32_t kModuleFlags = 0x84400000u;  // reload, no cache write, keep-alive
-constexpr uint32_t kAddIfNew = 0x10000000u;
 
 double Now() {
   timespec now;
@@ -39,12 +39,12 @@ double Now() {
 struct Exchange {
   InetHandle session = nullptr, connection = nullptr, request = nullptr;
 
-  explicit Exchange(uint32_t flags = kModuleFlags, const char* version = "HTTP/1.0") {
+  Exchange() {
     session = InternetOpenA(nullptr, INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0);
     connection = InternetConnectA(session, "billing.vorn.example", 80, nullptr, nullptr,
                                   INTERNET_SERVICE_HTTP, 0, 0);
     request = HttpOpenRequestA(connection, "POST", "/v2/VORNOnLine/v2/get_card_info.asp",
-                               version, nullptr, nullptr, flags, 0);
+                               "HTTP/1.0", nullptr, nullptr, kModuleFlags, 0);
   }
   ~Exchange() {
     InternetCloseHandle(request);
@@ -54,9 +54,8 @@ struct Exchange {
   bool Add(const char* line, uint32_t modifiers) {
     return HttpAddRequestHeadersA(request, line, static_cast<uint32_t>(strlen(line)), modifiers);
   }
-  bool Send(const std::string& body, const char* extra = nullptr) {
-    return HttpSendRequestA(request, extra, extra ? static_cast<uint32_t>(strlen(extra)) : 0,
-                            body.data(), static_cast<uint32_t>(body.size()));
+  bool Send(const std::string& body) {
+    return HttpSendRequestA(request, nullptr, 0, body.data(), static_cast<uint32_t>(body.size()));
   }
   uint32_t Status() {
     uint32_t status = 0;
@@ -95,22 +94,16 @@ TEST_F(Backend, TimeOutsComeFromTheSessionUnlessTheRequestSetsItsOwn) {
   }
 }
 
-// Add appends, replace changes a line in place or removes it when empty,
-// replace without add fails for a missing line, add-if-new for a present
-// one; lines given with the send go with that send only.
-TEST_F(Backend, HeaderLinesFollowWinInetsRules) {
-  Exchange e(0, nullptr);
-  EXPECT_TRUE(e.Add("X-One: 1\r\n", HTTP_ADDREQ_FLAG_ADD));
-  EXPECT_TRUE(e.Add("X-Two: 2\r\nX-Three: 3\r\n", HTTP_ADDREQ_FLAG_ADD));
-  EXPECT_TRUE(e.Add("X-One: 4", HTTP_ADDREQ_FLAG_REPLACE));
-  EXPECT_TRUE(e.Add("X-Two:", HTTP_ADDREQ_FLAG_REPLACE));
-  EXPECT_FALSE(e.Add("X-Five: 5", HTTP_ADDREQ_FLAG_REPLACE));
-  EXPECT_EQ(GetLastError(), 12150u);
-  EXPECT_TRUE(e.Add("X-Six: 6", HTTP_ADDREQ_FLAG_REPLACE | HTTP_ADDREQ_FLAG_ADD));
-  EXPECT_FALSE(e.Add("x-one: 7", kAddIfNew));
-  EXPECT_EQ(GetLastError(), 12155u);
-  EXPECT_FALSE(e.Add("no colon", HTTP_ADDREQ_FLAG_ADD));
-  ASSERT_TRUE(e.Send("a=1", "X-Extra: e\r\n"));
+// The module's lines in the order it adds them, then the two that its
+// flags stand for; a line replaced for a further send on the request
+// changes in place.
+TEST_F(Backend, AddedLinesGoOutInOrderAndAReplacedOneChangesInPlace) {
+  Exchange e;
+  EXPECT_TRUE(e.Add("Host: billing.vorn.example\r\n", HTTP_ADDREQ_FLAG_ADD));
+  EXPECT_TRUE(e.Add("Content-Type: text/x-test\r\n", HTTP_ADDREQ_FLAG_ADD));
+  EXPECT_TRUE(e.Add("Content-Length: 3\r\n", HTTP_ADDREQ_FLAG_ADD));
+  ASSERT_TRUE(e.Send("a=1"));
+  EXPECT_TRUE(e.Add("content-length: 4\r\n", HTTP_ADDREQ_FLAG_REPLACE));
   ASSERT_TRUE(e.Send("b=22"));
   const sim::Json requests = sim::Requests();
   ASSERT_EQ(requests.size(), 2u);
@@ -120,11 +113,12 @@ TEST_F(Backend, HeaderLinesFollowWinInetsRules) {
       all += header[0].get<std::string>() + ": " + header[1].get<std::string>() + "\n";
     return all;
   };
-  const std::string common = "Host: billing.vorn.example\nX-One: 4\nX-Three: 3\nX-Six: 6\n";
-  EXPECT_EQ(lines(requests[0]), common + "X-Extra: e\nContent-Length: 3\n");
-  EXPECT_EQ(lines(requests[1]), common + "Content-Length: 4\n");
-  EXPECT_EQ(requests[0]["version"], "HTTP/1.1");
-  EXPECT_EQ(requests[0]["body"], "a=1");
+  const std::string head = "Host: billing.vorn.example\nContent-Type: text/x-test\n";
+  const std::string tail = "Cache-Control: no-cache\nConnection: Keep-Alive\n";
+  EXPECT_EQ(lines(requests[0]), head + "Content-Length: 3\n" + tail);
+  EXPECT_EQ(lines(requests[1]), head + "content-length: 4\n" + tail);
+  EXPECT_EQ(requests[1]["version"], "HTTP/1.0");
+  EXPECT_EQ(requests[1]["body"], "b=22");
 }
 
 // The server sends its head and half the body, then holds the connection:
