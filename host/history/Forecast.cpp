@@ -16,19 +16,24 @@ Forecast MakeForecast(const std::vector<Reading>& readings, int64_t now) {
   const int64_t span = last.time - readings[first].time;
   if (span < kShortestSpan) return forecast;
 
+  // A top-up hides what was spent in its interval: that interval is left
+  // out, its rise and its time.
   double spent = 0;
+  int64_t spending = 0;
   for (size_t i = first + 1; i < readings.size(); ++i) {
     const double before = readings[i - 1].balance + readings[i - 1].overdraft;
     const double after = readings[i].balance + readings[i].overdraft;
-    if (after < before) spent += before - after;
+    if (after > before) continue;
+    spent += before - after;
+    spending += readings[i].time - readings[i - 1].time;
   }
-  forecast.ratePerDay = spent / (static_cast<double>(span) / kDay);
-  if (spent <= 0) {
+  if (spent <= 0 || spending <= 0) {
     forecast.kind = Forecast::kNoSpending;
     forecast.ratePerDay = 0;
     return forecast;
   }
   forecast.kind = Forecast::kRunsOut;
+  forecast.ratePerDay = spent / (static_cast<double>(spending) / kDay);
   const double left = last.balance + last.overdraft;
   const double seconds = left <= 0 ? 0 : left / forecast.ratePerDay * kDay;
   forecast.runOut = last.time + static_cast<int64_t>(std::floor(seconds));

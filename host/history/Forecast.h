@@ -39,12 +39,13 @@ struct Forecast {
                           // balance plus overdraft is already at zero or below
 };
 
-// The forecast from `readings` (in time order) as of `now`: the sum of every
-// fall of balance plus overdraft from one reading to the next (a rise, a
-// top-up, counts as nothing) over the readings of the last kRateWindow,
-// divided by the days from the first of them to the last; the run-out time
-// is the last reading's time plus the days its balance plus overdraft lasts
-// at that rate.
+// The forecast from `readings` (in time order) as of `now`, over the
+// readings of the last kRateWindow, which must span kShortestSpan: the
+// rate is the sum of every fall of balance plus overdraft from one reading
+// to the next, divided by the days between the readings that did not rise
+// (a top-up and the time it spans are left out); the run-out time is the
+// last reading's time plus the days its balance plus overdraft lasts at
+// that rate.
 Forecast MakeForecast(const std::vector<Reading>& readings, int64_t now);
 
 // Why a forecast has no run-out date: "no spending" or "not enough history".

@@ -64,11 +64,18 @@ const ForecastCase kCases[] = {
     {"steadyWithOverdraft",
      {{0, 100, 50}, {kDay, 90, 50}, {2 * kDay, 80, 50}, {3 * kDay, 70, 50}},
      3 * kDay, Forecast::kRunsOut, 10, 15 * kDay},
-    // The top-up of 100 on day 3 is no income to subtract: 30 spent in 4
-    // days is 7.5 a day, and 170 lasts 22 2/3 days (1,958,400 s).
+    // The top-up of 100 on day 3 is neither income nor spending: its day is
+    // left out, 30 spent in the other 3 days is 10 a day, and 170 lasts 17
+    // days.
     {"topUpInTheMiddle",
      {{0, 100, 0}, {kDay, 90, 0}, {2 * kDay, 80, 0}, {3 * kDay, 180, 0}, {4 * kDay, 170, 0}},
-     4 * kDay, Forecast::kRunsOut, 7.5, 4 * kDay + 1958400},
+     4 * kDay, Forecast::kRunsOut, 10, 21 * kDay},
+    // Half-day readings, a top-up of 100 between two of them: 5 spent in
+    // every other half day is 10 a day; 170 lasts 17 days.
+    {"topUpBetweenHalfDays",
+     {{0, 100, 0}, {kDay / 2, 95, 0}, {kDay, 90, 0}, {3 * kDay / 2, 85, 0}, {2 * kDay, 80, 0},
+      {5 * kDay / 2, 175, 0}, {3 * kDay, 170, 0}},
+     3 * kDay, Forecast::kRunsOut, 10, 20 * kDay},
     // A tariff of 300 charged once on day 10, nothing else in 30 days: 10 a
     // day; 200 + 100 overdraft lasts 30 days.
     {"monthlyCharge", MonthlyCharge(), 30 * kDay, Forecast::kRunsOut, 10, 60 * kDay},
@@ -97,7 +104,9 @@ TEST_P(ForecastTable, GivesTheRateAndRunOutWorkedOutByHand) {
   const Forecast f = host::history::MakeForecast(Readings(c.points), kStart + c.now);
   ASSERT_EQ(f.kind, c.kind);
   EXPECT_DOUBLE_EQ(f.ratePerDay, c.ratePerDay);
-  if (c.kind == Forecast::kRunsOut) EXPECT_EQ(f.runOut, kStart + c.runOut);
+  if (c.kind == Forecast::kRunsOut) {
+    EXPECT_EQ(f.runOut, kStart + c.runOut);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Forecast, ForecastTable, ::testing::ValuesIn(kCases),
