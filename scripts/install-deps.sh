@@ -34,6 +34,12 @@ pkg_installed locales || need="$need locales"
 # The check-all tests read its Prometheus output with the client library's
 # own parser.
 pkg_installed python3-prometheus-client || need="$need python3-prometheus-client"
+# The native vorn's balance history: libsqlite3 to build it; its tests lint
+# the run-out gauge with promtool (Debian ships it with prometheus), and the
+# demo records a week in simulated time with faketime.
+[ -f /usr/include/sqlite3.h ] || need="$need libsqlite3-dev"
+have promtool || need="$need prometheus"
+have faketime || need="$need faketime"
 # The release: the manual page checked with man (groff formats it), the
 # packages made with tar, gzip and Python's zipfile.
 have man || need="$need man-db"
