@@ -49,7 +49,7 @@ bool AddForecasts(HistoryStore* store, int64_t now, int64_t within,
   for (CheckResult& r : *results) {
     if (!r.state.ok) continue;
     std::vector<Reading> readings;
-    if (!store->Readings(r.login, now - kRateWindow, &readings, error)) return false;
+    if (!store->Readings(r.login, now - kRateWindow, false, &readings, error)) return false;
     const Forecast forecast = MakeForecast(readings, now);
     if (forecast.kind != Forecast::kRunsOut) continue;
     r.runOut.known = true;

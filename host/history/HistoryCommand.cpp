@@ -98,7 +98,7 @@ bool LoadHistories(HistoryStore* store, const std::vector<std::string>& logins,
     }
     AccountHistory h;
     h.login = login;
-    if (!store->Readings(login, now - kRateWindow, &h.readings, error)) return false;
+    if (!store->Readings(login, now - kRateWindow, true, &h.readings, error)) return false;
     h.forecast = MakeForecast(h.readings, now);
     histories->push_back(h);
   }

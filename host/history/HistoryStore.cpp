@@ -36,8 +36,9 @@ const char* const kMigrations[] = {
     " tariff TEXT,"
     " tariff_days INTEGER,"
     " tariff_days_left INTEGER)",
-    // 2: an account's readings in time order without a scan of the table.
-    "CREATE INDEX checks_by_login_time ON checks (login, checked_at)",
+    // 2: an account's readings in time order without a scan of the table;
+    // what the forecast reads is in the index itself.
+    "CREATE INDEX checks_by_login_time ON checks (login, checked_at, ok, balance, overdraft)",
 };
 constexpr int64_t kSchemaVersion = sizeof kMigrations / sizeof kMigrations[0];
 
@@ -150,7 +151,9 @@ bool HistoryStore::Open(const std::string& path, std::string* error) {
   path_ = path;
   if (!MakeFolders(Folder(path), error) || !CreatePrivateFile(path, error))
     return false;
-  if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
+  // One thread uses the connection: no mutex on every call.
+  if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
+                      nullptr) != SQLITE_OK)
     return Fail("cannot open the history database", error);
   sqlite3_extended_result_codes(db_, 1);
   sqlite3_busy_timeout(db_, kBusyMilliseconds);
@@ -171,7 +174,10 @@ bool HistoryStore::Open(const std::string& path, std::string* error) {
   }
   // WAL: readers never wait for a writer, and a writer killed half-way
   // leaves its transaction out and the file whole.
-  return Execute("PRAGMA journal_mode=WAL", error) && Migrate(error);
+  // A month of an account's readings lies on hundreds of pages among the
+  // other accounts': reading them mapped spares a copy of each.
+  return Execute("PRAGMA journal_mode=WAL", error) &&
+         Execute("PRAGMA mmap_size=268435456", error) && Migrate(error);
 }
 
 bool HistoryStore::Migrate(std::string* error) {
@@ -248,16 +254,17 @@ bool HistoryStore::Logins(std::vector<std::string>* logins, std::string* error) 
   return step == SQLITE_DONE || Fail("the history cannot be read", error);
 }
 
-bool HistoryStore::Readings(const std::string& login, int64_t since,
+bool HistoryStore::Readings(const std::string& login, int64_t since, bool tariffs,
                             std::vector<Reading>* readings, std::string* error) {
-  Statement recent(db_,
-                   "SELECT checked_at, balance, overdraft, tariff FROM checks"
-                   " WHERE login = ?1 AND checked_at >= ?2 AND ok = 1"
-                   " ORDER BY checked_at, rowid");
-  Statement last(db_,
-                 "SELECT checked_at, balance, overdraft, tariff FROM checks"
-                 " WHERE login = ?1 AND checked_at < ?2 AND ok = 1"
-                 " ORDER BY checked_at DESC, rowid DESC LIMIT 1");
+  // Without the tariff, the index alone answers.
+  const std::string columns = tariffs ? "checked_at, balance, overdraft, tariff"
+                                      : "checked_at, balance, overdraft, NULL";
+  Statement recent(db_, ("SELECT " + columns + " FROM checks"
+                         " WHERE login = ?1 AND checked_at >= ?2 AND ok = 1"
+                         " ORDER BY checked_at").c_str());
+  Statement last(db_, ("SELECT " + columns + " FROM checks"
+                       " WHERE login = ?1 AND checked_at < ?2 AND ok = 1"
+                       " ORDER BY checked_at DESC LIMIT 1").c_str());
   if (!recent.Ready() || !last.Ready()) return Fail("the history cannot be read", error);
   for (Statement* query : {&recent, &last}) {
     query->Bind(1, login);

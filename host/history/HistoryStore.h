@@ -55,8 +55,9 @@ class HistoryStore {
   bool Logins(std::vector<std::string>* logins, std::string* error);
 
   // The successful readings of `login` from `since` on, in time order; when
-  // there are none, the last one before it, if any.
-  bool Readings(const std::string& login, int64_t since,
+  // there are none, the last one before it, if any. Their tariffs only when
+  // `tariffs` asks for them (the forecast needs none, and is faster so).
+  bool Readings(const std::string& login, int64_t since, bool tariffs,
                 std::vector<Reading>* readings, std::string* error);
 
  private:
