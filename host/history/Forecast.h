@@ -14,9 +14,10 @@ namespace history {
 constexpr int64_t kDay = 24 * 60 * 60;
 // The readings the rate is taken over: those of the last 30 days.
 constexpr int64_t kRateWindow = 30 * kDay;
-// Readings that span less than a day give no rate: a few minutes or hours
-// of a balance say nothing about a month.
-constexpr int64_t kShortestSpan = kDay;
+// Readings that span less than 20 hours give no rate: a few minutes or
+// hours of a balance say nothing about a month. (Not a whole day: two daily
+// runs of cron may be a second less than a day apart.)
+constexpr int64_t kShortestSpan = 20 * 60 * 60;
 
 // One successful check as recorded: when (Unix time, seconds, UTC) and what
 // the module answered.
@@ -31,7 +32,7 @@ struct Forecast {
   enum Kind {
     kRunsOut,            // ratePerDay > 0; runOut is when the money is gone
     kNoSpending,         // the readings never fell
-    kNotEnoughHistory,   // fewer than two readings, or less than a day apart
+    kNotEnoughHistory,   // fewer than two readings, or less than 20 hours apart
   };
   Kind kind = kNotEnoughHistory;
   double ratePerDay = 0;  // money spent per day (kRunsOut and kNoSpending)

@@ -89,6 +89,11 @@ const ForecastCase kCases[] = {
     {"noReadings", {}, 0, Forecast::kNotEnoughHistory, 0, 0},
     {"minutesApart", {{0, 100, 0}, {5 * kMinute, 99, 0}, {10 * kMinute, 98, 0}},
      10 * kMinute, Forecast::kNotEnoughHistory, 0, 0},
+    {"hoursApart", {{0, 100, 0}, {6 * 3600, 97, 0}, {12 * 3600, 94, 0}, {19 * 3600, 90, 0}},
+     19 * 3600, Forecast::kNotEnoughHistory, 0, 0},
+    // Two daily runs of cron a second less than a day apart are enough.
+    {"dailyRunsASecondShort", {{0, 100, 0}, {kDay - 1, 90, 0}}, kDay - 1,
+     Forecast::kRunsOut, 10.0 * kDay / (kDay - 1), kDay - 1 + 9 * (kDay - 1)},
     // Two readings a day apart but both older than 30 days.
     {"allOlderThan30Days", {{0, 100, 0}, {kDay, 90, 0}}, 40 * kDay,
      Forecast::kNotEnoughHistory, 0, 0},
