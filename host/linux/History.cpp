@@ -119,6 +119,10 @@ bool CheckHistoryOptions(const Options& options, std::string* error) {
     *error = "--min-days forecasts from the history: give --record with it";
     return false;
   }
+  if (!h.path.empty() && !h.record && options.command != "history") {
+    *error = "--history names the file that --record writes: give --record with it";
+    return false;
+  }
   return true;
 }
 

@@ -185,10 +185,18 @@ class Forecast(Base):
         self.assertEqual(got[1]["forecast"], "not enough history")
         self.assertIsNone(got[1]["ratePerDay"])
 
-    def test_min_days_needs_record(self):
-        r = vorn("check-all", accounts_file([falling(0)]), "--min-days", 3)
-        self.assertEqual(r.returncode, 2)
-        self.assertIn(b"--record", r.stderr)
+    def test_history_options_need_record_or_their_command(self):
+        accounts = accounts_file([falling(0)])
+        for args in (["check-all", accounts, "--min-days", 3],
+                     ["check-all", accounts, "--history", "h.sqlite3"],
+                     ["check", "fall0000", "--min-days", 3, "--record"],
+                     ["history", "--record"], ["history", "--min-days", 3],
+                     ["check-all", accounts, "--record", "--svg", "x.svg"],
+                     ["check-all", accounts, "--record", "--min-days", "-1"]):
+            with self.subTest(args=args):
+                r = vorn(*args, cwd=folder())
+                self.assertEqual(r.returncode, 2, r.stderr)
+                self.assertRegex(r.stderr, rb"^vorn: --(record|min-days|history|svg)")
 
     def test_check_record_stores_a_failure_with_its_code(self):
         history = new_history()
