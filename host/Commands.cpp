@@ -200,7 +200,8 @@ int RunCheck(const Context& c) {
   results[0].login = c.options.operands[0];
   results[0].state = CheckAccount(c.module.Exports(), c.operands.login,
                                   c.operands.password);
-  if (!recorder.Record(&results, &error)) return ReportFailure(c.options, error);
+  // A check that could not be recorded is still shown.
+  const bool recorded = recorder.Record(&results, &error);
   const AccountState& state = results[0].state;
   if (c.options.json) {
     PrintJson(AccountStateJson(state));
@@ -214,6 +215,10 @@ int RunCheck(const Context& c) {
              Line("Tariff", state.tariff) +
              Line("Tariff days", DayCount(state.tariffDays)) +
              Line("Tariff days left", DayCount(state.tariffDaysLeft)));
+  }
+  if (!recorded) {
+    WriteMessage(error);
+    return kExitFailure;
   }
   return state.ok ? kExitOk : kExitFailure;
 }

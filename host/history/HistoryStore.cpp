@@ -122,7 +122,13 @@ std::string DefaultHistoryPath() {
 HistoryStore::~HistoryStore() { sqlite3_close_v2(db_); }
 
 bool HistoryStore::Fail(const std::string& what, std::string* error) const {
-  *error = path_ + ": " + what + " (" + sqlite3_errmsg(db_) + ")";
+  // Damage may show only at the page that a statement reads: say so, in the
+  // same words, wherever it shows.
+  const int code = sqlite3_errcode(db_) & 0xFF;
+  const std::string said = code == SQLITE_CORRUPT || code == SQLITE_NOTADB
+                               ? "not an SQLite database, or a damaged one; it is left as it is"
+                               : what;
+  *error = path_ + ": " + said + " (" + sqlite3_errmsg(db_) + ")";
   return false;
 }
 
@@ -139,8 +145,7 @@ bool HistoryStore::ReadSchema(int64_t* applicationId, int64_t* version,
                   " (SELECT user_version FROM pragma_user_version),"
                   " (SELECT count(*) FROM sqlite_schema)");
   if (!query.Ready() || sqlite3_step(*query) != SQLITE_ROW)
-    return Fail("not an SQLite database, or a damaged one; it is left as it is",
-                error);
+    return Fail("the history cannot be read", error);
   *applicationId = sqlite3_column_int64(*query, 0);
   *version = sqlite3_column_int64(*query, 1);
   *objects = sqlite3_column_int64(*query, 2);

@@ -300,7 +300,7 @@ def sqlite_file(path, statements):
 def damaged(path):
     """A vorn history (in WAL mode, as vorn leaves it) with 300 checks, its
     second page overwritten. Its damage shows only when vorn reads or
-    writes there, so check-all has checked by then."""
+    writes there, so check-all has checked by then, and shows them."""
     open(path, "wb").close()
     vorn("history", "--history", path)
     seed(path, [("x%04d" % i, i, 1.0, 0) for i in range(300)])
@@ -337,6 +337,8 @@ class Refusals(Base):
                     self.assertIn(words.encode(), r.stderr)
                     if name != "damaged":
                         self.assertEqual(r.stdout, b"")  # no check ran
+                    elif args[0] == "check-all":
+                        self.assertIn(b"load0042", r.stdout)  # checked, shown
                     self.assertEqual(read(path), before)
 
     def test_older_schema_is_migrated_in_place(self):
