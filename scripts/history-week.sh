@@ -25,14 +25,15 @@ export XDG_DATA_HOME="$work/share"
 A="$work/vorn-accounts"
 (umask 077 && printf 'fall0002\tpw0002\nfall0005\tpw0005\nfall0008\tpw0008\nload0150\tpw0150\n' >"$A")
 
-# The crontab of README.md, its command as cron runs it (sh -c, cron's PATH).
-crontab="PATH=$work/bin:/usr/bin:/bin
-A=$A
-O=--min-balance 100 --record --min-days 7
-30 7 * * * t=\$(vorn check-all \$A \$O) || echo \"\$t\""
-command=$(printf '%s\n' "$crontab" | sed -n 's/^30 7 \* \* \* //p')
-echo "crontab:"
-printf '%s\n' "$crontab" | sed 's/^/    /'
+# The daily crontab of README.md, as cron runs its command (sh -c, with the
+# crontab's variables), with this run's accounts file and vorn.
+command=$(sed -n 's/^    30 7 \* \* \* //p' "$root/README.md")
+options=$(sed -n 's/^    O=//p' "$root/README.md")
+[ -n "$command" ] && [ -n "$options" ] ||
+  { echo "history-week: README.md has no daily crontab line" >&2; exit 1; }
+echo "crontab (README.md's):"
+printf '    PATH=%s\n    A=%s\n    O=%s\n    30 7 * * * %s\n' "$work/bin:/usr/bin:/bin" "$A" \
+  "$options" "$command"
 
 day=0
 while [ "$day" -lt "$days" ]; do
@@ -42,7 +43,7 @@ while [ "$day" -lt "$days" ]; do
   # A namespace of its own, with a simulator that lives on this day's clock.
   env -u VORN_NETNS_ACTIVE -u VORN_SIM_CONTROL TZ=UTC faketime "$date 07:30:00" \
     "$root/scripts/netns-run" env PATH="$work/bin:/usr/bin:/bin" A="$A" \
-    O="--min-balance 100 --record --min-days 7" sh -c "$command" 2>&1 |
+    O="$options" sh -c "$command" 2>&1 |
     grep -v -e '^netns-run:' -e '^vorn_sim:' || true
   day=$((day + 1))
 done
