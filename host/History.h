@@ -23,7 +23,7 @@ struct HistoryOptions {
 };
 
 // What --help adds: synopsis lines, the history command, the options, and
-// the words that end the sentence on exit status 3.
+// the words that end the text on the exit statuses.
 extern const char kHistorySynopsis[];
 extern const char kHistoryCommandHelp[];
 extern const char kHistoryOptionsHelp[];

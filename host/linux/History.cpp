@@ -31,7 +31,7 @@ const char kHistoryOptionsHelp[] =
     "                           money runs out within N days, and exit with 3\n"
     "                           when that is all that is wrong\n";
 const char kHistoryExitHelp[] =
-    ", or (--min-days) an account runs out within N days";
+    ", or an\naccount runs out within --min-days. Also 1: the history cannot be used";
 
 namespace {
 
