@@ -10,6 +10,7 @@ figure comes from the results file; findings of earlier runs are
 docs/performance-findings.md's, written by hand.
 """
 
+import os
 import sys
 
 import native_notes
@@ -133,11 +134,21 @@ def report(res):
     return "\n".join(parts)
 
 
+def sections_beside(results):
+    """The sections that other benchmarks of the run wrote beside the
+    results file (bench/history_scale.py: history-scale.md)."""
+    path = os.path.join(os.path.dirname(results), "history-scale.md")
+    if not os.path.exists(path):
+        return ""
+    with open(path, encoding="utf-8") as f:
+        return "\n" + f.read()
+
+
 def main(argv):
     if len(argv) == 3 and argv[1] == "--table":
         print(build_table(Results(argv[2])))
     elif len(argv) == 2:
-        print(report(Results(argv[1])))
+        print(report(Results(argv[1])) + sections_beside(argv[1]))
     else:
         sys.exit("usage: report.py [--table] RESULTS")
 

@@ -5,7 +5,8 @@
 # step side by side in one run: vorn-bench.exe with vorn.dll under Wine, and
 # the native vorn-bench with libvorn.so.1; beside them the curl floor
 # (bench/curl_floor.py) and the simulator's own capacity with curl
-# (bench/sim_capacity.py), all against the provider simulator inside a
+# (bench/sim_capacity.py), and the native vorn's balance history at scale
+# (bench/history_scale.py), all against the provider simulator inside a
 # private network namespace (scripts/netns-run), with a delay before every
 # reply standing for a real link. It collects their lines in one results
 # file, each marked build=wine or build=native (the curl lines by the build
@@ -181,6 +182,10 @@ for kind in web card; do
   mark native
   step native_phased cpu "$kind" "$cpu_checks"
 done
+say "balance history at scale"
+mark native
+step python3 "$root/bench/history_scale.py" --vorn "$linux_build/vorn" \
+  --markdown "$(dirname "$results")/history-scale.md"
 control POST "/delay?ms=$delay"
 
 echo "machine.load_after $(cut -d' ' -f1-3 /proc/loadavg)" >>"$results"

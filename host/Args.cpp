@@ -91,8 +91,9 @@ bool ReadOption(const std::vector<std::string>& args, size_t* i,
     options->prometheus = true;
     if (options->checkAllOption.empty()) options->checkAllOption = arg;
   } else {
-    *error = "unknown option " + arg;
-    return false;
+    const int read = ReadHistoryOption(args, i, &options->history, error);
+    if (read == 0) *error = "unknown option " + arg;
+    return read > 0;
   }
   return true;
 }
@@ -161,7 +162,8 @@ std::string UsageText() {
   return
       "Usage: " + name + " [--module PATH] [--json] [--password-stdin] COMMAND [ARGUMENTS]\n"
       "       " + name + " check-all FILE [--jobs N] [--json | --prometheus]\n"
-      "                 [--output FILE] [--min-balance AMOUNT]\n"
+      "                 [--output FILE] [--min-balance AMOUNT]\n" +
+      kHistorySynopsis +
       "\n"
       "Loads the balance-check module the way a host application does\n"
       "(" + kModuleLoading + ", then the nine exports by name) and calls it.\n"
@@ -190,7 +192,8 @@ std::string UsageText() {
       "                           of FILE: a table, JSON Lines or Prometheus\n"
       "                           text. FILE holds LOGIN<TAB>PASSWORD lines in\n"
       "                           UTF-8 (blank lines and lines that begin with #\n"
-      "                           are skipped)" + kAccountsFileRule + "\n"
+      "                           are skipped)" + kAccountsFileRule + "\n" +
+      kHistoryCommandHelp +
       "\n"
       "Options:\n"
       "  --module PATH            the module file to load; by default\n"
@@ -209,7 +212,8 @@ std::string UsageText() {
       "                           rename it over FILE once it is whole\n"
       "  --min-balance AMOUNT     check-all: mark the accounts whose balance is\n"
       "                           below AMOUNT (e.g. 100 or 12.50), and exit\n"
-      "                           with 3 when that is all that is wrong\n"
+      "                           with 3 when that is all that is wrong\n" +
+      kHistoryOptionsHelp +
       "  -h, --help               this text\n"
       "  --                       ends the options (for a LOGIN that begins\n"
       "                           with '-')\n"
@@ -229,7 +233,7 @@ std::string UsageText() {
       "module not loadable, export missing, icon not saved, no window system;\n"
       "check-all: any check or line failed, FILE not read or refused, output\n"
       "not written); 2 usage error; 3 check-all: every check succeeded, but a\n"
-      "balance is below --min-balance.\n";
+      "balance is below --min-balance" + kHistoryExitHelp + ".\n";
 }
 
 }  // namespace host

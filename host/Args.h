@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "host/History.h"
+
 namespace host {
 
 struct Options {
@@ -18,6 +20,7 @@ struct Options {
   double minBalance = 0;       // --min-balance AMOUNT
   std::string minBalanceText;  // AMOUNT as given, for the table
   std::string checkAllOption;  // the first of them given, for messages
+  HistoryOptions history;      // the native host's --record and the rest
   std::string command;         // the first word that is not an option
   std::vector<std::string> operands;  // the words after it
 

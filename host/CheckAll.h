@@ -16,8 +16,9 @@ constexpr char kCheckAllSynopsis[] =
 // standard error, checks the rest with --jobs threads, and writes the
 // results in the order of the file, to standard output or --output.
 // Returns kExitOk, kExitFailure when any check or line failed or the output
-// could not be written, or kExitLowBalance when every check succeeded but a
-// balance is below --min-balance.
+// could not be written or the checks not recorded, or kExitLowBalance when
+// every check succeeded but a balance is below --min-balance or an account
+// runs out within --min-days.
 int RunCheckAll(const Context& context);
 
 }  // namespace host

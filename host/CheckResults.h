@@ -2,6 +2,7 @@
 // people, JSON Lines, and the Prometheus text exposition format.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -9,18 +10,29 @@
 
 namespace host {
 
+// What --record adds to a successful check: when its forecast says the
+// money runs out, and the mark of an account that runs out within
+// --min-days ("runs out in 3 days").
+struct RunOut {
+  bool known = false;
+  int64_t at = 0;  // Unix time, seconds
+  std::string soon;
+};
+
 struct CheckResult {
   std::string login;  // UTF-8, as the accounts file has it
   AccountState state;
   double seconds = 0;  // how long the check took
   bool low = false;    // succeeded with a balance below --min-balance
+  RunOut runOut;
 };
 
 // The table: a line of titles, then one line an account with its login,
 // balance, overdraft, tariff, days left, and "ok" or the error text. Columns
 // are padded by characters, not bytes, so that Cyrillic text lines up; a
 // control character in a text becomes a space. A low account's status says
-// "ok, below MINIMUM".
+// "ok, below MINIMUM", one that runs out within --min-days adds its mark
+// ("ok, runs out in 3 days").
 std::string ResultTable(const std::vector<CheckResult>& results,
                         const std::string& minimum);
 
@@ -33,7 +45,9 @@ std::string ResultJsonLines(const std::vector<CheckResult>& results);
 // vorn_check_success and vorn_check_duration_seconds, each with its HELP
 // and TYPE lines and one sample an account, labelled with its login. A
 // failed check gives only vorn_check_success 0 and its duration; a tariff
-// without a day count gives no vorn_tariff_days_left.
+// without a day count gives no vorn_tariff_days_left. With --record, the
+// accounts with a run-out forecast also get
+// vorn_balance_runout_timestamp_seconds.
 std::string ResultPrometheus(const std::vector<CheckResult>& results);
 
 // The duration as the outputs give it: seconds, to the millisecond.

@@ -7,8 +7,10 @@
 
 #include "host/AccountCheck.h"
 #include "host/CheckAll.h"
+#include "host/CheckResults.h"
 #include "host/CodePage.h"
 #include "host/Console.h"
+#include "host/History.h"
 #include "host/ModuleBuffer.h"
 #include "host/Output.h"
 #include "host/Password.h"
@@ -191,8 +193,16 @@ int RunSignIn(const Context& c) {
 }
 
 int RunCheck(const Context& c) {
-  const AccountState state = CheckAccount(
-      c.module.Exports(), c.operands.login, c.operands.password);
+  CheckRecorder recorder(c.options);
+  std::string error;
+  if (!recorder.Open(&error)) return ReportFailure(c.options, error);
+  std::vector<CheckResult> results(1);
+  results[0].login = c.options.operands[0];
+  results[0].state = CheckAccount(c.module.Exports(), c.operands.login,
+                                  c.operands.password);
+  // A check that could not be recorded is still shown.
+  const bool recorded = recorder.Record(&results, &error);
+  const AccountState& state = results[0].state;
   if (c.options.json) {
     PrintJson(AccountStateJson(state));
   } else if (!state.ok) {
@@ -205,6 +215,10 @@ int RunCheck(const Context& c) {
              Line("Tariff", state.tariff) +
              Line("Tariff days", DayCount(state.tariffDays)) +
              Line("Tariff days left", DayCount(state.tariffDaysLeft)));
+  }
+  if (!recorded) {
+    WriteMessage(error);
+    return kExitFailure;
   }
   return state.ok ? kExitOk : kExitFailure;
 }

@@ -13,7 +13,7 @@
 namespace host {
 
 // kExitLowBalance: check-all's checks all succeeded, but a balance is below
-// --min-balance.
+// --min-balance or (natively, with --record) runs out within --min-days.
 enum ExitCode {
   kExitOk = 0,
   kExitFailure = 1,

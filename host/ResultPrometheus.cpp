@@ -12,6 +12,8 @@ struct Metric {
   const char* help;
   // The sample of one account; false when it has none.
   bool (*value)(const CheckResult& r, double* value);
+  // Left out, HELP and TYPE too, when no account has a sample.
+  bool onlyWithSamples = false;
 };
 
 bool Balance(const CheckResult& r, double* v) {
@@ -27,6 +29,11 @@ bool Overdraft(const CheckResult& r, double* v) {
 bool DaysLeft(const CheckResult& r, double* v) {
   *v = r.state.tariffDaysLeft;
   return r.state.ok && r.state.tariffDaysLeft != -1;
+}
+
+bool RunOutTime(const CheckResult& r, double* v) {
+  *v = static_cast<double>(r.runOut.at);
+  return r.state.ok && r.runOut.known;
 }
 
 bool Success(const CheckResult& r, double* v) {
@@ -47,7 +54,18 @@ const Metric kMetrics[] = {
     {"vorn_check_success", "1 when the balance check succeeded, 0 when it failed.",
      Success},
     {"vorn_check_duration_seconds", "How long the balance check took.", Duration},
+    {"vorn_balance_runout_timestamp_seconds",
+     "When balance plus overdraft reaches zero at the spending rate of the "
+     "last 30 days (Unix time; with --record).",
+     RunOutTime, true},
 };
+
+bool HasSamples(const Metric& metric, const std::vector<CheckResult>& results) {
+  double value = 0;
+  for (const CheckResult& r : results)
+    if (metric.value(r, &value)) return true;
+  return false;
+}
 
 // A label value as the format writes it: backslash, double quote and line
 // feed escaped, everything else as it is (UTF-8).
@@ -74,6 +92,7 @@ std::string SampleValue(double value) {
 std::string ResultPrometheus(const std::vector<CheckResult>& results) {
   std::string text;
   for (const Metric& metric : kMetrics) {
+    if (metric.onlyWithSamples && !HasSamples(metric, results)) continue;
     const std::string name = metric.name;
     text += "# HELP " + name + " " + metric.help + "\n";
     text += "# TYPE " + name + " gauge\n";

@@ -7,6 +7,7 @@
 #include "host/CheckAll.h"
 #include "host/Commands.h"
 #include "host/Console.h"
+#include "host/History.h"
 #include "host/ModuleExports.h"
 #include "host/Password.h"
 #include "host/WindowSystem.h"
@@ -44,6 +45,7 @@ bool PrepareOperands(const Command& command, const Options& options,
     *error = options.checkAllOption + ": only " + kCheckAllName + " takes it";
     return false;
   }
+  if (!CheckHistoryOptions(options, error)) return false;
   if (!command.prepare(words, operands, error)) return false;
   if (!command.takesPassword) return true;
   std::string password;
@@ -65,6 +67,10 @@ int main(int argc, char** argv) {
     return kExitOk;
   }
   if (options.command.empty()) return UsageError("no command given");
+  if (IsHistoryCommand(options.command)) {
+    const int status = RunHistory(options, &error);
+    return error.empty() ? status : UsageError(error);
+  }
 
   const Command* command = FindCommand(options.command);
   if (command == nullptr)

@@ -2,7 +2,8 @@
 # Shows the module at work: vorn-host.exe loads the real vorn.dll under Wine,
 # prints what the module tells a host, and checks two accounts against the
 # provider simulator inside a private network namespace; then the native
-# command vorn does the same with libvorn.so.1.
+# command vorn does the same with libvorn.so.1; last, a week of the native
+# vorn's balance history in simulated time (scripts/history-week.sh).
 # Passwords go in on standard input (--password-stdin), never on the command
 # line, where every user of the machine could read them.
 set -eu
@@ -55,3 +56,9 @@ tour "$root/scripts/wine-run" "$host"
 
 printf '\n#### vorn and libvorn.so.1, native\n'
 tour "$native"
+
+# The native vorn's balance history: the README's daily crontab line for a
+# week of simulated days (faketime), each in a namespace of its own whose
+# simulator's falling accounts answer that day's balance, then vorn history.
+printf '\n#### A week of the daily crontab line, then the history and its forecast\n'
+sh "$root/scripts/history-week.sh"

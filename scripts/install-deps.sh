@@ -39,6 +39,12 @@ pkg_installed python3-prometheus-client || need="$need python3-prometheus-client
 have chromium || need="$need chromium"
 pkg_installed python3-pil || need="$need python3-pil"
 [ -f /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf ] || need="$need fonts-dejavu-core"
+# The native vorn's balance history: libsqlite3 to build it; its tests lint
+# the run-out gauge with promtool (Debian ships it with prometheus), and the
+# demo records a week in simulated time with faketime.
+[ -f /usr/include/sqlite3.h ] || need="$need libsqlite3-dev"
+have promtool || need="$need prometheus"
+have faketime || need="$need faketime"
 # The release: the manual page checked with man (groff formats it), the
 # packages made with tar, gzip and Python's zipfile.
 have man || need="$need man-db"

@@ -116,7 +116,47 @@ def expand(value, now=None):
         if "now" in value:
             when = (now or now_local()) + parse_offset(value["now"])
             return when.strftime(value.get("format", "%Y-%m-%dT%H:%M:%S")).encode("ascii")
+        if "falling" in value:
+            return b"%.2f" % falling_money(int(value["falling"]), time.time())
     raise ValueError("cannot expand %r" % (value,))
+
+
+# The falling accounts spend at a steady rate and are topped up every 30
+# days with 25 days' worth; account n's periods begin n * 3 days after
+# 2020-01-01 00:00 UTC and every 30 days from then.
+FALLING_EPOCH = 1577836800
+FALLING_PERIOD = 30 * 86400
+FALLING_TOP_UP_DAYS = 25
+
+
+def falling_rate(n):
+    """Money that falling account n spends a day: 10, 20, ... 100."""
+    return (n % 10 + 1) * 10
+
+
+def falling_money(n, now):
+    """The balance of falling account n at Unix time `now`."""
+    into = (now - FALLING_EPOCH - n * 3 * 86400) % FALLING_PERIOD
+    return falling_rate(n) * (FALLING_TOP_UP_DAYS - into / 86400)
+
+
+def generated_falling(n):
+    """Falling account n; README.md gives the same rules."""
+    return {
+        "login": "fall%04d" % n,
+        "password": "pw%04d" % n,
+        "generated": True,
+        "reply": {
+            "code": "0",
+            "money": {"falling": n},
+            "overdraft": "%d" % ((n % 3) * 50),
+            "active": "1",
+            "minutes": "0",
+            "tarif": "\u0422\u0430\u0440\u0438\u0444 %04d" % n,
+            "tarif_days": "30",
+            "tarif_days_left": "30",
+        },
+    }
 
 
 def generated_web(n, prefix):
@@ -171,6 +211,8 @@ class Accounts:
         if "web" in gen:
             g = gen["web"]
             self.web_list += [generated_web(n, g.get("prefix", "load")) for n in range(int(g["count"]))]
+        if "falling" in gen:
+            self.web_list += [generated_falling(n) for n in range(int(gen["falling"]["count"]))]
         if "cards" in gen:
             g = gen["cards"]
             self.card_list += [generated_card(n, int(g["first"])) for n in range(int(g["count"]))]

@@ -304,6 +304,19 @@ class SimulatorTest(unittest.TestCase):
         listed = [a for a in accounts["web"] if a["login"] == "load0142"]
         self.assertEqual(md5_hex(b"pw0142"), listed[0]["digest"])
 
+        # A falling account: 80 a day for account 7, whose period began
+        # 21 days after 2020-01-01 (README.md), read against the clock.
+        before = time.time()
+        r = web_post("fall0007", "pw0007")
+        after = time.time()
+        into = [((t - 1577836800 - 21 * 86400) % (30 * 86400)) / 86400 for t in (before, after)]
+        money = float(r.tag("money"))
+        if into[0] <= into[1]:  # no top-up in between
+            self.assertLessEqual(round(80 * (25 - into[1]), 2) - 0.01, money)
+            self.assertLessEqual(money, round(80 * (25 - into[0]), 2) + 0.01)
+        self.assertEqual(("0", "50", "\u0422\u0430\u0440\u0438\u0444 0007"),
+                         (r.tag("code"), r.tag("overdraft"), r.tag("tarif")))
+
     def test_web_form_refusals(self):
         msgs = control("GET", "/accounts")["messages"]
         r = web_post("1234567", "wrong")

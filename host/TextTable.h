@@ -1,0 +1,20 @@
+// Tables for people: columns padded to the same width in characters, so
+// that Cyrillic text lines up.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace host {
+
+// A text for a cell: C0 and C1 control characters and DEL become spaces,
+// so that a tab or line break in a server's text cannot break the table.
+std::string TableCell(const std::string& utf8);
+
+// The rows, the first being the titles, each column as wide as its widest
+// cell, two spaces between columns; right[i] aligns column i on the right.
+// Every row has right.size() cells; the last column is not padded.
+std::string TextTable(const std::vector<std::vector<std::string>>& rows,
+                      const std::vector<bool>& right);
+
+}  // namespace host

@@ -1,0 +1,149 @@
+// The history command: the accounts' last readings and forecasts.
+#include "host/history/HistoryCommand.h"
+
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <ctime>
+
+#include "host/Commands.h"
+#include "host/Console.h"
+#include "host/Output.h"
+#include "host/TextTable.h"
+
+namespace host {
+namespace history {
+namespace {
+
+constexpr char kNone[] = "-";
+const std::vector<bool> kRight = {false, true, true, false, true, false, true};
+
+// A Unix time in UTC, in `format` for strftime.
+std::string UtcTime(int64_t time, const char* format) {
+  const std::time_t t = static_cast<std::time_t>(time);
+  std::tm parts;
+  char text[32];
+  if (gmtime_r(&t, &parts) == nullptr || std::strftime(text, sizeof text, format, &parts) == 0)
+    return kNone;
+  return text;
+}
+
+std::string TableTime(int64_t time) { return UtcTime(time, "%Y-%m-%d %H:%M"); }
+std::string IsoTime(int64_t time) { return UtcTime(time, "%Y-%m-%dT%H:%M:%SZ"); }
+
+std::string Rate(double perDay) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.2f", perDay);
+  return text;
+}
+
+std::vector<std::string> Row(const AccountHistory& h, int64_t now) {
+  if (h.readings.empty())
+    return {TableCell(h.login), kNone, kNone, kNone, kNone, "no successful check", kNone};
+  const Reading& last = h.readings.back();
+  std::vector<std::string> row = {TableCell(h.login), FormatNumber(last.balance),
+                                  FormatNumber(last.overdraft), TableTime(last.time)};
+  const Forecast& f = h.forecast;
+  if (f.kind == Forecast::kRunsOut) {
+    row.insert(row.end(), {Rate(f.ratePerDay), TableTime(f.runOut),
+                           std::to_string(DaysLeft(f, now))});
+  } else {
+    row.insert(row.end(), {f.kind == Forecast::kNoSpending ? Rate(0) : kNone,
+                           NoRunOutReason(f.kind), kNone});
+  }
+  return row;
+}
+
+const char* ForecastWord(const Forecast& f) {
+  return f.kind == Forecast::kRunsOut ? "runs out" : NoRunOutReason(f.kind);
+}
+
+Json AccountJson(const AccountHistory& h, int64_t now) {
+  const bool seen = !h.readings.empty();
+  const Reading last = seen ? h.readings.back() : Reading{};
+  const Forecast& f = h.forecast;
+  const bool runsOut = f.kind == Forecast::kRunsOut;
+  return Json{{"login", h.login},
+              {"balance", seen ? JsonNumber(last.balance) : Json(nullptr)},
+              {"overdraft", seen ? JsonNumber(last.overdraft) : Json(nullptr)},
+              {"tariff", seen ? Json(last.tariff) : Json(nullptr)},
+              {"seen", seen ? Json(IsoTime(last.time)) : Json(nullptr)},
+              {"readings", h.readings.size()},
+              {"forecast", ForecastWord(f)},
+              {"ratePerDay", f.kind == Forecast::kNotEnoughHistory ? Json(nullptr)
+                                                                   : JsonNumber(f.ratePerDay)},
+              {"runOut", runsOut ? Json(IsoTime(f.runOut)) : Json(nullptr)},
+              {"daysLeft", runsOut ? Json(DaysLeft(f, now)) : Json(nullptr)}};
+}
+
+bool Exists(const std::string& path) {
+  struct stat status;
+  return stat(path.c_str(), &status) == 0;
+}
+
+}  // namespace
+
+bool LoadHistories(HistoryStore* store, const std::vector<std::string>& logins,
+                   int64_t now, std::vector<AccountHistory>* histories,
+                   std::vector<std::string>* missing, std::string* error) {
+  std::vector<std::string> known;
+  if (!store->Logins(&known, error)) return false;
+  const std::vector<std::string>& wanted = logins.empty() ? known : logins;
+  for (const std::string& login : wanted) {
+    bool recorded = logins.empty();
+    for (size_t i = 0; !recorded && i < known.size(); ++i) recorded = known[i] == login;
+    if (!recorded) {
+      missing->push_back(login);
+      continue;
+    }
+    AccountHistory h;
+    h.login = login;
+    if (!store->Readings(login, now - kRateWindow, true, &h.readings, error)) return false;
+    h.forecast = MakeForecast(h.readings, now);
+    histories->push_back(h);
+  }
+  return true;
+}
+
+std::string HistoryTable(const std::vector<AccountHistory>& histories, int64_t now) {
+  std::vector<std::vector<std::string>> rows = {{"Login", "Balance", "Overdraft",
+                                                 "Seen (UTC)", "Spent a day",
+                                                 "Runs out (UTC)", "Days left"}};
+  for (const AccountHistory& h : histories) rows.push_back(Row(h, now));
+  return TextTable(rows, kRight);
+}
+
+std::string HistoryJsonLines(const std::vector<AccountHistory>& histories, int64_t now) {
+  std::string lines;
+  for (const AccountHistory& h : histories) lines += JsonLine(AccountJson(h, now));
+  return lines;
+}
+
+int WriteHistoryChart(const std::vector<AccountHistory>&, int64_t, const std::string&) {
+  WriteMessage("history --svg: not built yet");
+  return kExitUsage;
+}
+
+int RunHistoryCommand(const Options& options, const std::string& path, int64_t now) {
+  if (!Exists(path)) {
+    WriteMessage(path + ": no history yet; check-all --record FILE keeps one");
+    return kExitFailure;
+  }
+  HistoryStore store;
+  std::vector<AccountHistory> histories;
+  std::vector<std::string> missing;
+  std::string error;
+  if (!store.Open(path, &error) ||
+      !LoadHistories(&store, options.operands, now, &histories, &missing, &error)) {
+    WriteMessage(error);
+    return kExitFailure;
+  }
+  if (!options.history.svgPath.empty())
+    return WriteHistoryChart(histories, now, options.history.svgPath);
+  WriteOut(options.json ? HistoryJsonLines(histories, now) : HistoryTable(histories, now));
+  for (const std::string& login : missing) WriteMessage(login + ": no checks recorded in " + path);
+  return missing.empty() ? kExitOk : kExitFailure;
+}
+
+}  // namespace history
+}  // namespace host

@@ -1,0 +1,170 @@
+// The history seam of the native vorn: its options, the history command and
+// the recording of checks, over the SQLite history of host/history/.
+#include "host/History.h"
+
+#include <ctime>
+
+#include "host/Args.h"
+#include "host/CheckResults.h"
+#include "host/CheckAll.h"
+#include "host/history/CheckRecords.h"
+#include "host/history/HistoryCommand.h"
+#include "host/history/HistoryStore.h"
+
+namespace host {
+
+const char kHistorySynopsis[] =
+    "       vorn check-all FILE --record [--min-days N] [--history PATH]\n"
+    "       vorn history [LOGIN...] [--json] [--history PATH]\n";
+const char kHistoryCommandHelp[] =
+    "  history [LOGIN...]       for each recorded account (or the LOGINs): the\n"
+    "                           last balance and when it was seen, the spending\n"
+    "                           rate per day over the last 30 days, and the day\n"
+    "                           balance plus overdraft reaches zero at that rate\n";
+const char kHistoryOptionsHelp[] =
+    "  --record                 check, check-all: store every check in the\n"
+    "                           history (never a password)\n"
+    "  --history PATH           the history database; by default\n"
+    "                           $XDG_DATA_HOME/vorn/history.sqlite3\n"
+    "                           (~/.local/share/vorn/history.sqlite3)\n"
+    "  --min-days N             check-all with --record: mark the accounts whose\n"
+    "                           money runs out within N days, and exit with 3\n"
+    "                           when that is all that is wrong\n";
+const char kHistoryExitHelp[] =
+    ", or an\naccount runs out within --min-days. Also 1: the history cannot be used";
+
+namespace {
+
+constexpr unsigned kMostDays = 3650;
+
+bool TakesOption(const std::string& command, const std::string& option) {
+  if (option == "--record") return command == "check" || command == kCheckAllName;
+  if (option == "--min-days") return command == kCheckAllName;
+  if (option == "--svg") return command == "history";
+  return command == "check" || command == kCheckAllName || command == "history";
+}
+
+int StoreValue(const std::string& name, const std::string& value,
+               HistoryOptions* options, std::string* error) {
+  if (name == "--history") {
+    if (value.empty()) {
+      *error = "--history needs a PATH";
+      return -1;
+    }
+    options->path = value;
+  } else if (name == "--svg") {
+    if (value.empty()) {
+      *error = "--svg needs a FILE";
+      return -1;
+    }
+    options->svgPath = value;
+  } else {
+    unsigned long days = 0;
+    if (!ParseCommandId(value, &days) || days > kMostDays) {
+      *error = "--min-days must be a number of days from 0 to " +
+               std::to_string(kMostDays) + ", not '" + value + "'";
+      return -1;
+    }
+    options->hasMinDays = true;
+    options->minDays = static_cast<unsigned>(days);
+  }
+  return 1;
+}
+
+std::string HistoryPath(const HistoryOptions& options) {
+  return options.path.empty() ? history::DefaultHistoryPath() : options.path;
+}
+
+}  // namespace
+
+int ReadHistoryOption(const std::vector<std::string>& args, size_t* i,
+                      HistoryOptions* options, std::string* error) {
+  const std::string& arg = args[*i];
+  const size_t equals = arg.find('=');
+  const std::string name = arg.substr(0, equals);
+  if (arg == "--record") {
+    options->record = true;
+  } else if (name == "--history" || name == "--svg" || name == "--min-days") {
+    std::string value;
+    if (equals != std::string::npos) {
+      value = arg.substr(equals + 1);
+    } else if (*i + 1 < args.size()) {
+      value = args[++*i];
+    } else {
+      *error = name + (name == "--min-days" ? " needs a number N"
+                                           : name == "--svg" ? " needs a FILE" : " needs a PATH");
+      return -1;
+    }
+    if (StoreValue(name, value, options, error) < 0) return -1;
+  } else {
+    return 0;
+  }
+  if (options->given.empty()) options->given = name;
+  return 1;
+}
+
+bool CheckHistoryOptions(const Options& options, std::string* error) {
+  const HistoryOptions& h = options.history;
+  const char* given[] = {h.record ? "--record" : nullptr,
+                         h.path.empty() ? nullptr : "--history",
+                         h.hasMinDays ? "--min-days" : nullptr,
+                         h.svgPath.empty() ? nullptr : "--svg"};
+  for (const char* option : given) {
+    if (option != nullptr && !TakesOption(options.command, option)) {
+      *error = std::string(option) + ": " + options.command + " does not take it";
+      return false;
+    }
+  }
+  if (h.hasMinDays && !h.record) {
+    *error = "--min-days forecasts from the history: give --record with it";
+    return false;
+  }
+  if (!h.path.empty() && !h.record && options.command != "history") {
+    *error = "--history names the file that --record writes: give --record with it";
+    return false;
+  }
+  return true;
+}
+
+bool IsHistoryCommand(const std::string& name) { return name == "history"; }
+
+int RunHistory(const Options& options, std::string* usageError) {
+  if (!CheckHistoryOptions(options, usageError)) return kExitUsage;
+  if (!options.checkAllOption.empty() || options.passwordStdin) {
+    *usageError = (options.passwordStdin ? std::string("--password-stdin")
+                                         : options.checkAllOption) +
+                  ": history does not take it";
+    return kExitUsage;
+  }
+  return history::RunHistoryCommand(options, HistoryPath(options.history),
+                                    std::time(nullptr));
+}
+
+struct CheckRecorder::Store {
+  history::HistoryStore db;
+};
+
+CheckRecorder::CheckRecorder(const Options& options) : options_(options) {}
+
+CheckRecorder::~CheckRecorder() { delete store_; }
+
+bool CheckRecorder::Open(std::string* error) {
+  if (!options_.history.record) return true;
+  store_ = new Store;
+  return store_->db.Open(HistoryPath(options_.history), error);
+}
+
+bool CheckRecorder::Record(std::vector<CheckResult>* results, std::string* error) {
+  if (store_ == nullptr) return true;
+  const int64_t now = std::time(nullptr);
+  if (!store_->db.Append(history::ToRecords(*results, now), error)) return false;
+  // The forecast costs a read of each account's month; only what shows it
+  // pays for it.
+  if (!options_.history.hasMinDays && !options_.prometheus) return true;
+  const int64_t within = options_.history.hasMinDays
+                             ? static_cast<int64_t>(options_.history.minDays) * history::kDay
+                             : -1;
+  return history::AddForecasts(&store_->db, now, within, results, error);
+}
+
+}  // namespace host

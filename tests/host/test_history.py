@@ -1,0 +1,406 @@
+"""The balance history through the native vorn's real program, with the real
+module against the provider simulator (run under scripts/netns-run): the
+history is read back with Python's sqlite3, the Prometheus text with
+promtool and prometheus_client's parser.
+
+- Forecast: readings of a falling account seeded over the last three days,
+  then check-all --record: --min-days marks the account and exits with 3
+  only when the money runs out within N days; history shows the rate.
+- Prometheus: the run-out gauge, linted by promtool.
+- Writers: two runs at once keep all their rows; a writer killed half-way
+  leaves the earlier rows and a readable file.
+- Refusals: a file that is not SQLite, a damaged one, another program's
+  database and a newer schema are reported with their path, exit 1, and
+  left byte for byte; an older schema is migrated in place.
+- Privacy: the default file and folder are the owner's alone, and no
+  password is in them.
+
+Needs Debian's python3-prometheus-client and promtool (prometheus).
+"""
+
+import json
+import os
+import re
+import shutil
+import signal
+import sqlite3
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+import urllib.request
+
+from prometheus_client.parser import text_string_to_metric_families
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.dirname(os.path.dirname(HERE))
+sys.path.insert(0, os.path.join(ROOT, "simulator"))
+import vorn_sim  # noqa: E402  (the falling accounts' rule)
+
+LINUX_BUILD = os.environ.get("VORN_LINUX_BUILD") or os.path.join(ROOT, "build", "linux")
+VORN = os.path.join(LINUX_BUILD, "vorn")
+FILES = tempfile.mkdtemp(prefix="vorn-history-tests.")
+DAY = 86400
+GAUGE = "vorn_balance_runout_timestamp_seconds"
+
+
+def folder():
+    return tempfile.mkdtemp(dir=FILES)
+
+
+def read(path):
+    with open(path, "rb") as f:
+        return f.read()
+
+
+def write(path, text):
+    with open(path, "w", encoding="utf-8") as f:
+        f.write(text)
+
+
+def accounts_file(accounts):
+    path = os.path.join(folder(), "accounts")
+    with open(path, "w", encoding="utf-8") as f:
+        f.write("".join("%s\t%s\n" % a for a in accounts))
+    os.chmod(path, 0o600)
+    return path
+
+
+def falling(n):
+    return ("fall%04d" % n, "pw%04d" % n)
+
+
+def overdraft(n):
+    return (n % 3) * 50
+
+
+def vorn(*args, env=None, **kwargs):
+    return subprocess.run([VORN] + [str(a) for a in args], capture_output=True,
+                          env=env, timeout=300, **kwargs)
+
+
+def control(path):
+    request = urllib.request.Request(os.environ["VORN_SIM_CONTROL"] + path, method="POST")
+    with urllib.request.urlopen(request, timeout=10) as reply:
+        reply.read()
+
+
+def new_history():
+    """An empty history made by vorn itself (history opens and migrates an
+    empty file); returns its path."""
+    path = os.path.join(folder(), "history.sqlite3")
+    open(path, "wb").close()
+    vorn("history", "--history", path)
+    return path
+
+
+def seed(path, rows):
+    """rows: (login, time, balance, overdraft) of successful checks."""
+    with sqlite3.connect(path) as db:
+        db.executemany(
+            "INSERT INTO checks (login, checked_at, ok, balance, overdraft, tariff,"
+            " tariff_days, tariff_days_left) VALUES (?, ?, 1, ?, ?, 'seeded', 30, 30)",
+            rows)
+    db.close()
+
+
+def seed_falling(path, n, now, days=3, step=6 * 3600):
+    """The simulator's balances of falling account n over the last `days`."""
+    seed(path, [("fall%04d" % n, t, round(vorn_sim.falling_money(n, t), 2), overdraft(n))
+                for t in range(int(now) - days * DAY, int(now), step)])
+
+
+def days_left(n, now):
+    return (vorn_sim.falling_money(n, now) + overdraft(n)) / vorn_sim.falling_rate(n)
+
+
+def steady_account(now):
+    """A falling account with no top-up in the last three days and the next
+    hour, that runs out between 2 and 20 days from now, not near a whole day."""
+    for n in range(30):
+        if all(vorn_sim.falling_money(n, t) > vorn_sim.falling_money(n, t + 3600)
+               for t in range(int(now) - 3 * DAY, int(now) + 3600, 3600)):
+            left = days_left(n, now + 60)
+            if 2 < left < 20 and 0.1 < left % 1 < 0.9:
+                return n
+    raise AssertionError("no falling account runs out steadily soon")
+
+
+def count(path, login=None):
+    db = sqlite3.connect(path)
+    try:
+        if login is None:
+            return db.execute("SELECT count(*) FROM checks").fetchone()[0]
+        return db.execute("SELECT count(*) FROM checks WHERE login = ?", (login,)).fetchone()[0]
+    finally:
+        db.close()
+
+
+def integrity(path):
+    db = sqlite3.connect(path)
+    try:
+        return db.execute("PRAGMA integrity_check").fetchone()[0]
+    finally:
+        db.close()
+
+
+class Base(unittest.TestCase):
+    def setUp(self):
+        if not os.path.exists(VORN):
+            self.skipTest("the native vorn is not built")
+
+
+class Forecast(Base):
+    def test_min_days_marks_and_exits_3_only_within_n_days(self):
+        now = time.time()
+        n = steady_account(now)
+        login, _ = falling(n)
+        left = days_left(n, now)
+        accounts = accounts_file([falling(n), ("load0042", "pw0042")])
+        for min_days, status, mark in [
+                (int(left) + 1, 3, "ok, runs out in %d days" % int(left)),
+                (int(left) - 1, 0, None)]:
+            with self.subTest(min_days=min_days):
+                history = new_history()
+                seed_falling(history, n, time.time())
+                r = vorn("check-all", accounts, "--record", "--min-days", min_days,
+                         "--history", history)
+                self.assertEqual(r.returncode, status, r.stderr)
+                rows = {l.split()[0]: l for l in r.stdout.decode().splitlines()[1:]}
+                self.assertTrue(rows["load0042"].endswith("  ok"), rows)
+                if mark:
+                    self.assertTrue(rows[login].endswith(mark), rows[login])
+                else:
+                    self.assertTrue(rows[login].endswith("  ok"), rows[login])
+                self.assertEqual(count(history, login), 3 * 4 + 1)
+
+        shown = vorn("history", "--history", history, "--json", login, "load0042")
+        self.assertEqual(shown.returncode, 0, shown.stderr)
+        got = [json.loads(l) for l in shown.stdout.decode().splitlines()]
+        self.assertEqual([g["login"] for g in got], [login, "load0042"])
+        self.assertEqual(got[0]["forecast"], "runs out")
+        self.assertAlmostEqual(got[0]["ratePerDay"], vorn_sim.falling_rate(n), delta=0.1)
+        self.assertEqual(got[0]["daysLeft"], int(left))
+        self.assertEqual(got[1]["forecast"], "not enough history")
+        self.assertIsNone(got[1]["ratePerDay"])
+
+    def test_history_options_need_record_or_their_command(self):
+        accounts = accounts_file([falling(0)])
+        for args in (["check-all", accounts, "--min-days", 3],
+                     ["check-all", accounts, "--history", "h.sqlite3"],
+                     ["check", "fall0000", "--min-days", 3, "--record"],
+                     ["history", "--record"], ["history", "--min-days", 3],
+                     ["check-all", accounts, "--record", "--svg", "x.svg"],
+                     ["check-all", accounts, "--record", "--min-days", "-1"]):
+            with self.subTest(args=args):
+                r = vorn(*args, cwd=folder())
+                self.assertEqual(r.returncode, 2, r.stderr)
+                self.assertRegex(r.stderr, rb"^vorn: --(record|min-days|history|svg)")
+
+    def test_check_record_stores_a_failure_with_its_code(self):
+        history = new_history()
+        r = vorn("check", "load0900", "--password-stdin", "--record", "--history", history,
+                 input=b"wrong-pw\n")
+        self.assertEqual(r.returncode, 1)
+        r = vorn("check", "reset", "--password-stdin", "--record", "--history", history,
+                 input=b"x\n")
+        self.assertEqual(r.returncode, 1)
+        db = sqlite3.connect(history)
+        rows = db.execute("SELECT login, ok, error_code, error IS NOT NULL, balance"
+                          " FROM checks ORDER BY rowid").fetchall()
+        db.close()
+        self.assertEqual(rows[0][:2], ("load0900", 0))
+        self.assertIsNone(rows[0][2])  # the server's refusal names no code
+        self.assertEqual(rows[1][:2], ("reset", 0))
+        self.assertIsInstance(rows[1][2], int)  # the connection failure's code
+        self.assertEqual([r[3] for r in rows], [1, 1])
+        self.assertEqual([r[4] for r in rows], [None, None])
+
+
+class Prometheus(Base):
+    def test_runout_gauge_passes_promtool(self):
+        now = time.time()
+        n = steady_account(now)
+        history = new_history()
+        seed_falling(history, n, now)
+        r = vorn("check-all", accounts_file([falling(n), ("load0042", "pw0042")]),
+                 "--record", "--prometheus", "--history", history)
+        self.assertEqual(r.returncode, 0, r.stderr)
+        text = r.stdout.decode()
+        families = {f.name: f for f in text_string_to_metric_families(text)}
+        samples = [(s.labels["login"], s.value) for s in families[GAUGE].samples]
+        self.assertEqual([s[0] for s in samples], ["fall%04d" % n])
+        self.assertEqual(families[GAUGE].type, "gauge")
+        self.assertAlmostEqual(samples[0][1], time.time() + days_left(n, time.time()) * DAY,
+                               delta=600)
+        lint = subprocess.run(["promtool", "check", "metrics"], input=r.stdout,
+                              capture_output=True, timeout=60)
+        problems = (lint.stdout + lint.stderr).decode().splitlines()
+        # vorn_tariff_days_left is being renamed to a timestamp in seconds
+        # on its own branch; any other problem fails.
+        others = [p for p in problems if p.strip() and "vorn_tariff_days_left" not in p]
+        self.assertEqual(others, [])
+        self.assertTrue(lint.returncode == 0 or problems, problems)
+
+    def test_no_gauge_without_record(self):
+        r = vorn("check-all", accounts_file([falling(0)]), "--prometheus")
+        self.assertNotIn(GAUGE.encode(), r.stdout)
+
+
+class Writers(Base):
+    ACCOUNTS = [("load%04d" % n, "pw%04d" % n) for n in range(100)]
+
+    def test_two_writers_at_once_keep_all_rows(self):
+        history = new_history()
+        seed(history, [("earlier", 1, 5.0, 0)])
+        # Eight runs that end together: their transactions meet.
+        loads = accounts_file(self.ACCOUNTS)
+        falls = accounts_file([falling(n) for n in range(100)])
+        runs = [subprocess.Popen([VORN, "check-all", f, "--record", "--jobs", "8",
+                                  "--history", history],
+                                 stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+                for f in [loads, falls] * 4]
+        for run in runs:
+            _, err = run.communicate(timeout=300)
+            self.assertEqual(run.returncode, 0, err)
+        self.assertEqual(count(history), 1 + 8 * 100)
+        self.assertEqual(count(history, "load0007"), 4)
+        self.assertEqual(count(history, "fall0007"), 4)
+        self.assertEqual(integrity(history), "ok")
+
+    def test_killed_writer_loses_only_its_own_rows(self):
+        history = new_history()
+        seed(history, [("earlier", t, 100.0 - t, 0) for t in range(1, 51)])
+        control("/delay?ms=50")
+        try:
+            run = subprocess.Popen([VORN, "check-all", accounts_file(self.ACCOUNTS),
+                                    "--record", "--jobs", "2", "--history", history],
+                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            time.sleep(1)
+            run.send_signal(signal.SIGKILL)
+            run.wait(timeout=60)
+        finally:
+            control("/delay?ms=0")
+        self.assertEqual(run.returncode, -signal.SIGKILL)
+        self.assertEqual(integrity(history), "ok")
+        self.assertEqual(count(history), 50)
+        r = vorn("check-all", accounts_file(self.ACCOUNTS[:3]), "--record",
+                 "--history", history)
+        self.assertEqual(r.returncode, 0, r.stderr)
+        self.assertEqual(count(history), 53)
+
+
+def sqlite_file(path, statements):
+    db = sqlite3.connect(path)
+    db.executescript(statements)
+    db.close()
+
+
+def damaged(path):
+    """A vorn history (in WAL mode, as vorn leaves it) with 300 checks, its
+    second page overwritten. Its damage shows only when vorn reads or
+    writes there, so check-all has checked by then, and shows them."""
+    open(path, "wb").close()
+    vorn("history", "--history", path)
+    seed(path, [("x%04d" % i, i, 1.0, 0) for i in range(300)])
+    with open(path, "r+b") as f:
+        f.seek(4096)
+        f.write(b"\xff" * 4096)
+
+
+class Refusals(Base):
+    CASES = {
+        "not_sqlite": (lambda p: write(p, "login\tbalance\nanna\t5\n"),
+                       "not an SQLite database"),
+        "damaged": (damaged, "damaged"),
+        "another_program": (lambda p: sqlite_file(p, "CREATE TABLE notes (text TEXT);"
+                                                     "INSERT INTO notes VALUES ('mine');"),
+                            "another program"),
+        "newer_schema": (lambda p: sqlite_file(p, "PRAGMA application_id=1987015278;"
+                                                  "PRAGMA user_version=99;"
+                                                  "CREATE TABLE checks (x);"),
+                         "newer than this vorn"),
+    }
+
+    def test_reported_with_path_exit_1_and_left_alone(self):
+        accounts = accounts_file([("load0042", "pw0042")])
+        for name, (make, words) in self.CASES.items():
+            path = os.path.join(folder(), name + ".sqlite3")
+            make(path)
+            before = read(path)
+            for args in (["check-all", accounts, "--record"], ["history"]):
+                with self.subTest(case=name, command=args[0]):
+                    r = vorn(*args, "--history", path)
+                    self.assertEqual(r.returncode, 1, r.stderr)
+                    self.assertIn(path.encode(), r.stderr)
+                    self.assertIn(words.encode(), r.stderr)
+                    if name != "damaged":
+                        self.assertEqual(r.stdout, b"")  # no check ran
+                    elif args[0] == "check-all":
+                        self.assertIn(b"load0042", r.stdout)  # checked, shown
+                    self.assertEqual(read(path), before)
+
+    def test_older_schema_is_migrated_in_place(self):
+        path = os.path.join(folder(), "version1.sqlite3")
+        sqlite_file(path, "PRAGMA application_id=1987015278; PRAGMA user_version=1;"
+                          "CREATE TABLE checks (login TEXT NOT NULL, checked_at INTEGER NOT NULL,"
+                          " ok INTEGER NOT NULL, error_code INTEGER, error TEXT, balance REAL,"
+                          " overdraft REAL, tariff TEXT, tariff_days INTEGER,"
+                          " tariff_days_left INTEGER);"
+                          "INSERT INTO checks VALUES ('old', 1, 1, NULL, NULL, 7.5, 0, 't', 30, 3);")
+        r = vorn("history", "--history", path, "--json")
+        self.assertEqual(r.returncode, 0, r.stderr)
+        self.assertEqual(json.loads(r.stdout)["balance"], 7.5)
+        db = sqlite3.connect(path)
+        self.assertEqual(db.execute("PRAGMA user_version").fetchone()[0], 2)
+        self.assertEqual(db.execute("SELECT count(*) FROM sqlite_schema WHERE type = 'index'"
+                                    " AND tbl_name = 'checks'").fetchone()[0], 1)
+        db.close()
+
+    def test_history_without_a_file_creates_none(self):
+        path = os.path.join(folder(), "none", "history.sqlite3")
+        r = vorn("history", "--history", path)
+        self.assertEqual(r.returncode, 1)
+        self.assertIn(path.encode(), r.stderr)
+        self.assertFalse(os.path.exists(os.path.dirname(path)))
+
+
+class Privacy(Base):
+    def test_default_file_and_folder_are_the_owners_and_hold_no_password(self):
+        data = folder()
+        env = dict(os.environ, XDG_DATA_HOME=os.path.join(data, "share"))
+        password = "secret-pw-0042"
+        accounts = accounts_file([("load0042", "pw0042"), ("load0900", password)])
+        old = os.umask(0o022)
+        try:
+            r = vorn("check-all", accounts, "--record", env=env)
+        finally:
+            os.umask(old)
+        self.assertEqual(r.returncode, 1, r.stderr)  # load0900's password is wrong
+        path = os.path.join(data, "share", "vorn", "history.sqlite3")
+        self.assertEqual(os.stat(os.path.dirname(path)).st_mode & 0o777, 0o700)
+        stored = b""
+        for name in os.listdir(os.path.dirname(path)):
+            full = os.path.join(os.path.dirname(path), name)
+            self.assertEqual(os.stat(full).st_mode & 0o777, 0o600, name)
+            stored += read(full)
+        self.assertEqual(count(path), 2)
+        for secret in (b"pw0042", password.encode()):
+            self.assertNotIn(secret, stored)
+
+    def test_relative_xdg_data_home_is_ignored(self):
+        home = folder()
+        env = dict(os.environ, HOME=home, XDG_DATA_HOME="relative/share")
+        r = vorn("check-all", accounts_file([("load0042", "pw0042")]), "--record", env=env,
+                 cwd=home)
+        self.assertEqual(r.returncode, 0, r.stderr)
+        self.assertTrue(os.path.exists(
+            os.path.join(home, ".local", "share", "vorn", "history.sqlite3")))
+
+
+if __name__ == "__main__":
+    try:
+        unittest.main()
+    finally:
+        shutil.rmtree(FILES, True)
