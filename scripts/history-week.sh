@@ -1,18 +1,21 @@
 #!/bin/sh
 # scripts/history-week.sh: a week of the README's daily crontab line in
-# simulated time, then `vorn history`, as a new user would see them.
+# simulated time, then `vorn history` and its chart, as a new user would
+# see them.
 #
 # Each day at 7:30 (UTC, Debian's faketime) a private namespace of its own
 # (scripts/netns-run) starts the simulator, whose falling accounts answer
 # that day's balance, and runs the crontab line as cron would: what it
 # prints is what cron would mail. The history is a new one in a temporary
 # $XDG_DATA_HOME. Settings (environment): WEEK_START (2027-01-04),
-# WEEK_DAYS (7), VORN (build/linux/vorn).
+# WEEK_DAYS (7), VORN (build/linux/vorn), WEEK_CHART (the chart that
+# `vorn history --svg` draws: build/demo/history-week.svg).
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 vorn=${VORN:-$root/build/linux/vorn}
 start=${WEEK_START:-2027-01-04}
 days=${WEEK_DAYS:-7}
+chart=${WEEK_CHART:-$root/build/demo/history-week.svg}
 [ -x "$vorn" ] || { echo "history-week: $vorn is missing; run make linux first" >&2; exit 1; }
 command -v faketime >/dev/null || { echo "history-week: faketime is missing" >&2; exit 1; }
 
@@ -50,5 +53,7 @@ done
 
 last=$(date -u -d "$start + $((days - 1)) days" +%F)
 echo
-echo "== $last 08:00 UTC: vorn history"
-TZ=UTC faketime "$last 08:00:00" "$work/bin/vorn" history
+echo "== $last 08:00 UTC: vorn history --svg $chart"
+mkdir -p "$(dirname "$chart")"
+TZ=UTC faketime "$last 08:00:00" "$work/bin/vorn" history --svg "$chart"
+echo "(the chart: $chart; open it in a browser)"

@@ -8,6 +8,8 @@
 
 #include "host/Commands.h"
 #include "host/Console.h"
+#include "host/Files.h"
+#include "host/HistoryChart.h"
 #include "host/Output.h"
 #include "host/TextTable.h"
 
@@ -119,9 +121,34 @@ std::string HistoryJsonLines(const std::vector<AccountHistory>& histories, int64
   return lines;
 }
 
-int WriteHistoryChart(const std::vector<AccountHistory>&, int64_t, const std::string&) {
-  WriteMessage("history --svg: not built yet");
-  return kExitUsage;
+namespace {
+
+// An account as the chart draws it: its readings, and the tariff and
+// overdraft of the last one.
+ChartSeries ToChartSeries(const AccountHistory& h) {
+  ChartSeries series;
+  series.login = h.login;
+  if (!h.readings.empty()) {
+    series.tariff = h.readings.back().tariff;
+    series.overdraft = h.readings.back().overdraft;
+  }
+  for (const Reading& r : h.readings) series.readings.push_back({r.time, r.balance});
+  series.hasForecast = h.forecast.kind == Forecast::kRunsOut;
+  series.ratePerDay = h.forecast.ratePerDay;
+  series.runOutTime = h.forecast.runOut;
+  return series;
+}
+
+}  // namespace
+
+int WriteHistoryChart(const std::vector<AccountHistory>& histories, int64_t now,
+                      const std::string& path) {
+  std::vector<ChartSeries> accounts;
+  for (const AccountHistory& h : histories) accounts.push_back(ToChartSeries(h));
+  std::string error;
+  if (ReplaceOutputFile(path, DrawHistoryChart(accounts, now), &error)) return kExitOk;
+  WriteMessage(error);
+  return kExitFailure;
 }
 
 int RunHistoryCommand(const Options& options, const std::string& path, int64_t now) {
@@ -138,8 +165,9 @@ int RunHistoryCommand(const Options& options, const std::string& path, int64_t n
     WriteMessage(error);
     return kExitFailure;
   }
-  if (!options.history.svgPath.empty())
-    return WriteHistoryChart(histories, now, options.history.svgPath);
+  if (!options.history.svgPath.empty() &&
+      WriteHistoryChart(histories, now, options.history.svgPath) != kExitOk)
+    return kExitFailure;
   WriteOut(options.json ? HistoryJsonLines(histories, now) : HistoryTable(histories, now));
   for (const std::string& login : missing) WriteMessage(login + ": no checks recorded in " + path);
   return missing.empty() ? kExitOk : kExitFailure;

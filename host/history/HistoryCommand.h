@@ -1,5 +1,5 @@
 // `vorn history [LOGIN...]`: each account's last reading and its forecast,
-// as a table or JSON Lines (and, to come, an SVG chart).
+// as a table or JSON Lines, and with --svg FILE an SVG chart of them.
 #pragma once
 
 #include <cstdint>
@@ -37,7 +37,8 @@ std::string HistoryTable(const std::vector<AccountHistory>& histories, int64_t n
 std::string HistoryJsonLines(const std::vector<AccountHistory>& histories,
                              int64_t now);
 
-// --svg FILE: the chart of the histories. Returns the exit status.
+// --svg FILE: the chart of the histories, written whole over FILE.
+// Returns the exit status: 1, with a message, when FILE cannot be written.
 int WriteHistoryChart(const std::vector<AccountHistory>& histories, int64_t now,
                       const std::string& path);
 

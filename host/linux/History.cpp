@@ -15,7 +15,7 @@ namespace host {
 
 const char kHistorySynopsis[] =
     "       vorn check-all FILE --record [--min-days N] [--history PATH]\n"
-    "       vorn history [LOGIN...] [--json] [--history PATH]\n";
+    "       vorn history [LOGIN...] [--json] [--svg FILE] [--history PATH]\n";
 const char kHistoryCommandHelp[] =
     "  history [LOGIN...]       for each recorded account (or the LOGINs): the\n"
     "                           last balance and when it was seen, the spending\n"
@@ -29,7 +29,9 @@ const char kHistoryOptionsHelp[] =
     "                           (~/.local/share/vorn/history.sqlite3)\n"
     "  --min-days N             check-all with --record: mark the accounts whose\n"
     "                           money runs out within N days, and exit with 3\n"
-    "                           when that is all that is wrong\n";
+    "                           when that is all that is wrong\n"
+    "  --svg FILE               history: also draw the balances and the\n"
+    "                           forecast as an SVG chart into FILE\n";
 const char kHistoryExitHelp[] =
     ", or an\naccount runs out within --min-days. Also 1: the history cannot be used";
 

@@ -18,6 +18,7 @@ promtool and prometheus_client's parser.
 Needs Debian's python3-prometheus-client and promtool (prometheus).
 """
 
+import datetime
 import json
 import os
 import re
@@ -30,6 +31,7 @@ import tempfile
 import time
 import unittest
 import urllib.request
+import xml.etree.ElementTree as ET
 
 from prometheus_client.parser import text_string_to_metric_families
 
@@ -43,6 +45,7 @@ VORN = os.path.join(LINUX_BUILD, "vorn")
 FILES = tempfile.mkdtemp(prefix="vorn-history-tests.")
 DAY = 86400
 GAUGE = "vorn_balance_runout_timestamp_seconds"
+SVG = "{http://www.w3.org/2000/svg}"
 
 
 def folder():
@@ -216,6 +219,61 @@ class Forecast(Base):
         self.assertIsInstance(rows[1][2], int)  # the connection failure's code
         self.assertEqual([r[3] for r in rows], [1, 1])
         self.assertEqual([r[4] for r in rows], [None, None])
+
+
+class Chart(Base):
+    def test_svg_draws_the_recorded_readings_and_the_forecast(self):
+        """history --svg FILE: the chart's points are the recorded readings,
+        read back through the axes the SVG states, and its dashed forecast
+        ends at the run-out date that history --json gives."""
+        now = time.time()
+        n = steady_account(now)
+        login, _ = falling(n)
+        history = new_history()
+        seed_falling(history, n, now)
+        svg = os.path.join(folder(), "chart.svg")
+        r = vorn("history", "--history", history, "--svg", svg, "--json", login)
+        self.assertEqual(r.returncode, 0, r.stderr)
+        shown = json.loads(r.stdout.decode().splitlines()[0])
+        panel = ET.parse(svg).getroot().find(SVG + "g[@class='account']")
+        self.assertEqual(panel.get("data-login"), login)
+        at = {k: float(panel.get("data-" + k)) for k in (
+            "plot-left", "plot-right", "plot-top", "plot-bottom",
+            "time-min", "time-max", "balance-min", "balance-max")}
+
+        def point(t, balance):
+            x = at["plot-left"] + (t - at["time-min"]) / (at["time-max"] - at["time-min"]) \
+                * (at["plot-right"] - at["plot-left"])
+            y = at["plot-bottom"] - (balance - at["balance-min"]) / \
+                (at["balance-max"] - at["balance-min"]) * (at["plot-bottom"] - at["plot-top"])
+            return x, y
+
+        with sqlite3.connect(history) as db:
+            rows = db.execute("SELECT checked_at, balance FROM checks WHERE login = ?"
+                              " ORDER BY checked_at", (login,)).fetchall()
+        db.close()
+        markers = [(float(c.get("cx")), float(c.get("cy")))
+                   for c in panel.find(SVG + "g[@class='markers']")]
+        self.assertEqual(len(markers), len(rows))
+        for (t, balance), (x, y) in zip(rows, markers):
+            ex, ey = point(t, balance)
+            self.assertAlmostEqual(x, ex, delta=0.11)
+            self.assertAlmostEqual(y, ey, delta=0.11)
+        forecast = panel.find(SVG + "path[@class='forecast']")
+        self.assertIn("stroke-dasharray", forecast.attrib)
+        end = [float(v) for v in re.findall(r"-?[\d.]+", forecast.get("d"))[-2:]]
+        self.assertEqual(forecast.get("data-clipped"), "0")
+        run_out = datetime.datetime.fromisoformat(shown["runOut"]).timestamp()
+        ex, ey = point(run_out, -overdraft(n))
+        self.assertAlmostEqual(end[0], ex, delta=0.11)
+        self.assertAlmostEqual(end[1], ey, delta=0.11)
+
+    def test_svg_that_cannot_be_written_fails_with_exit_1(self):
+        history = new_history()
+        seed_falling(history, 0, time.time())
+        r = vorn("history", "--history", history, "--svg", "/nonexistent/chart.svg")
+        self.assertEqual(r.returncode, 1)
+        self.assertIn(b"/nonexistent/chart.svg", r.stderr)
 
 
 class Prometheus(Base):
