@@ -187,6 +187,29 @@ def masked_signin(form):
     return check
 
 
+def masked_cut_signin(login):
+    """The form data cut inside the password (the stand-in module's form
+    holds 1,023 bytes): the part that is left is masked."""
+    def check(t, r):
+        t.assertEqual(r.json()["postData"], "Login=%s&Password=********" % login)
+        t.assertNotIn(b"hunt", r.out)
+    return check
+
+
+def no_part_of_password(t, r):
+    """Whatever the real module does with a long login, nothing after
+    "Password=" shows but the mask."""
+    value = r.json()["postData"].partition("Password=")[2]
+    t.assertTrue(value == "" or value.startswith("********"), value)
+    t.assertNotIn(b"hunt", r.out)
+
+
+def connection_failure_kept(t, r):
+    """A password of digits leaves the module's own text and its code as they are."""
+    t.assertRegex(r.json()["error"],
+                  r"^Не удалось установить соединение с сервером! Код ошибки: \d+\.$")
+
+
 def help_text(t, r):
     text = r.out.decode("utf-8")
     t.assertIn("--password-stdin", text)
@@ -278,6 +301,8 @@ CASES = [
      usage_error("PASSWORD holds a zero byte, which the module cannot take")),
     ("signin masks the password", ["--json", "signin", "user", "--password-stdin"], b"p&ss\n",
      "stub", 0, masked_signin("Login=user&Password=********")),
+    ("signin cut inside the password", ["--json", "signin", "a" * 1000, "--password-stdin"],
+     b"hunter2-and-more\n", "stub", 0, masked_cut_signin("a" * 1000)),
     ("icon", ["icon", "out.ico"], b"", None, None, icon_or_no_window_system),
     # The real module, against the simulator.
     ("menu", ["--json", "menu"], b"", None, None, menu_or_no_window_system),
@@ -295,6 +320,12 @@ CASES = [
      real_failure),
     ("wrong password, text", ["check", "1234567", "wrong"], b"", "real", 1, None),
     ("real info", ["--json", "info"], b"", "real", 0, None),
+    ("real signin, long login", ["--json", "signin", "a" * 1000, "--password-stdin"],
+     b"hunter2-and-more\n", "real", 0, no_part_of_password),
+    ("connection failure, password 0", ["--json", "check", "reset", "--password-stdin"], b"0\n",
+     "real", 1, connection_failure_kept),
+    ("connection failure, password 1200", ["--json", "check", "reset", "--password-stdin"],
+     b"1200\n", "real", 1, connection_failure_kept),
     ("real signin", ["--json", "signin", "1234567", "--password-stdin"], b"p&ss\n", "real", 0,
      masked_signin("Login=1234567&Password=********&B1=.")),
 ]
