@@ -34,6 +34,8 @@ pkg_installed locales || need="$need locales"
 # The check-all tests read its Prometheus output with the client library's
 # own parser.
 pkg_installed python3-prometheus-client || need="$need python3-prometheus-client"
+# ... and Prometheus' own linter, promtool (Debian ships it in prometheus).
+have promtool || need="$need prometheus"
 # The release: the manual page checked with man (groff formats it), the
 # packages made with tar, gzip and Python's zipfile.
 have man || need="$need man-db"

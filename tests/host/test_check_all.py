@@ -27,6 +27,7 @@ import signal
 import subprocess
 import sys
 import tempfile
+import time
 import unittest
 
 from prometheus_client.parser import text_string_to_metric_families
@@ -129,14 +130,24 @@ def assert_json_lines(t, out, expected):
                     t.assertEqual(g[key], value, key)
 
 
+def assert_promtool_passes(t, text):
+    """Prometheus' own linter finds nothing: names, units, HELP and TYPE."""
+    done = subprocess.run(["promtool", "check", "metrics"], input=text.encode("utf-8"),
+                          capture_output=True, timeout=60)
+    t.assertEqual((done.returncode, done.stdout, done.stderr), (0, b"", b""))
+
+
 def assert_prometheus(t, text, expected):
-    """The exposition read by prometheus_client's parser: five gauges with
-    HELP, one sample an account labelled with its login, in the file's
-    order; a failed check only vorn_check_success 0 and its duration."""
+    """The exposition read by prometheus_client's parser and passed by
+    promtool: five gauges with HELP, one sample an account labelled with
+    its login, in the file's order; a failed check only vorn_check_success 0
+    and its duration. The period's end is the check's start plus the days
+    left, so within the last few minutes once they are taken off."""
+    assert_promtool_passes(t, text)
     families = {f.name: f for f in text_string_to_metric_families(text)}
     t.assertEqual(sorted(families), sorted(
-        ["vorn_balance", "vorn_overdraft", "vorn_tariff_days_left", "vorn_check_success",
-         "vorn_check_duration_seconds"]))
+        ["vorn_balance", "vorn_overdraft", "vorn_tariff_period_end_timestamp_seconds",
+         "vorn_check_success", "vorn_check_duration_seconds"]))
     for family in families.values():
         t.assertEqual(family.type, "gauge")
         t.assertTrue(family.documentation)
@@ -157,8 +168,14 @@ def assert_prometheus(t, text, expected):
         t.assertEqual([g[0] for g in got], [e[0] for e in ok], name)
         for (_, value), e in zip(got, ok):
             t.assertAlmostEqual(value, e[2][key], places=9, msg=(name, e[0]))
-    t.assertEqual(samples("vorn_tariff_days_left"),
-                  [(e[0], e[2]["tariffDaysLeft"]) for e in ok if e[2]["tariffDaysLeft"] != -1])
+    ends = samples("vorn_tariff_period_end_timestamp_seconds")
+    with_days = [e for e in ok if e[2]["tariffDaysLeft"] != -1]
+    t.assertEqual([g[0] for g in ends], [e[0] for e in with_days])
+    now = time.time()
+    for (login, value), e in zip(ends, with_days):
+        started = value - 86400 * e[2]["tariffDaysLeft"]
+        t.assertEqual(started, int(started), login)
+        t.assertTrue(now - 600 <= started <= now, (login, value, now))
 
 
 # ---- the table of cases ---------------------------------------------------------
@@ -306,9 +323,10 @@ DIFFERENT = {
 }
 
 # What the two hosts may print differently in every case: how long each
-# check took.
+# check took, and the times that count from its start.
 DURATIONS = [(rb'"seconds":[0-9.e+-]+', b'"seconds":<s>'),
-             (rb"(?m)^(vorn_check_duration_seconds\{.*\}) \S+$", rb"\1 <s>")]
+             (rb"(?m)^(vorn_check_duration_seconds\{.*\}) \S+$", rb"\1 <s>"),
+             (rb"(?m)^(vorn_tariff_period_end_timestamp_seconds\{.*\}) \S+$", rb"\1 <t>")]
 
 
 def comparable(r):
