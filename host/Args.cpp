@@ -226,10 +226,10 @@ std::string UsageText() {
       "No password is ever printed: not in output, messages or progress.\n"
       "\n"
       "Exit status: 0 success; 1 the module reported a failure (check failed,\n"
-      "module not loadable, export missing, icon not saved, no window system;\n"
-      "check-all: any check or line failed, FILE not read or refused, output\n"
-      "not written); 2 usage error; 3 check-all: every check succeeded, but a\n"
-      "balance is below --min-balance.\n";
+      "module not loadable, export missing, icon not saved, no window system,\n"
+      "standard output not written; check-all: any check or line failed, FILE\n"
+      "not read or refused, output not written); 2 usage error; 3 check-all:\n"
+      "every check succeeded, but a balance is below --min-balance.\n";
 }
 
 }  // namespace host

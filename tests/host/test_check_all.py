@@ -12,6 +12,7 @@ and the native vorn, with the real module against the provider simulator
   at once as there are jobs. Wine gets a smaller file: it is slower.
 - OutputFile: --output replaces the file in one step, and leaves it alone
   when the new one cannot be written.
+- ReaderGone: a reader that closes the pipe early ends the host quietly.
 - ProgressLine: the progress line on a pseudo-terminal.
 
 Needs Debian's python3-prometheus-client, for the python3 in /usr/bin.
@@ -260,7 +261,8 @@ class Readable(list):
 
 
 # name, file lines (None: the path in args is used as it is), arguments
-# ({file}: the accounts file), module, exit code, check.
+# ({file}: the accounts file), module, exit code, check, and where standard
+# output goes when it is not a file (test_hosts.run()).
 CASES = [
     ("table", SMALL_LINES, ["check-all", "{file}"], "real", 0,
      exactly(table("ok", "ok", "ok"))),
@@ -294,6 +296,12 @@ CASES = [
     ("readable by others", Readable(SMALL_LINES), ["check-all", "{file}"], "real", None,
      refused_or_read),
     ("missing file", None, ["check-all", "/nonexistent/accounts"], "real", 1, cannot_read),
+    # Standard output that cannot take the results: exit 1 with a message.
+    ("table, disk full", SMALL_LINES, ["check-all", "{file}"], "real", 1, hosts.FULL, "full"),
+    ("Prometheus, disk full", SMALL_LINES, ["check-all", "{file}", "--prometheus"], "real", 1,
+     hosts.FULL, "full"),
+    ("JSON Lines, standard output closed", SMALL_LINES, ["check-all", "{file}", "--json"], "real",
+     1, hosts.CLOSED, "closed"),
     ("module missing", SMALL_LINES,
      ["--json", "--module", "/nonexistent/vorn-module", "check-all", "{file}"], None, 1,
      load_failure_on_stderr),
@@ -337,7 +345,7 @@ def comparable(r):
 
 
 class CheckAllCases(unittest.TestCase):
-    def run_case(self, name, lines, args, module, code, check):
+    def run_case(self, name, lines, args, module, code, check, output=None):
         results = []
         for host in built_hosts(self):
             with self.subTest(host=host.name):
@@ -345,7 +353,7 @@ class CheckAllCases(unittest.TestCase):
                 if lines is not None:
                     path = accounts_file(lines, getattr(lines, "mode", 0o600))
                 words = [a.replace("{file}", path or "") for a in args]
-                r = hosts.run(host, words, module=module)
+                r = hosts.run(host, words, module=module, output=output)
                 r.output_path = path and path + ".txt"
                 if code is not None:
                     self.assertEqual(r.code, code, (r.out, r.err))
@@ -363,10 +371,10 @@ class CheckAllCases(unittest.TestCase):
 
 
 def add_cases():
-    for name, lines, args, module, code, check in CASES:
-        def test(self, name=name, lines=lines, args=args, module=module, code=code, check=check):
-            self.run_case(name, lines, args, module, code, check)
-        setattr(CheckAllCases, "test_" + re.sub(r"\W+", "_", name), test)
+    for case in CASES:
+        def test(self, case=case):
+            self.run_case(*case)
+        setattr(CheckAllCases, "test_" + re.sub(r"\W+", "_", case[0]), test)
 
 
 add_cases()
@@ -493,6 +501,31 @@ class OutputFile(unittest.TestCase):
         self.assertEqual(os.stat(target).st_ino, inode)
         with open(target) as f:
             self.assertEqual(f.read(), "old\n")
+
+
+# ---- a reader that goes away ----------------------------------------------------
+
+class ReaderGone(unittest.TestCase):
+    """`check-all FILE | head -1`: a reader that closes the pipe before the
+    results come ends the host quietly, as other tools end: by SIGPIPE on
+    Linux, also when SIGPIPE was ignored (the write then fails with EPIPE);
+    with exit 1 on Windows, which has no such signal."""
+
+    def test_ends_quietly(self):
+        for host in built_hosts(self):
+            for sigpipe in ("default", "ignored"):
+                with self.subTest(host=host.name, sigpipe=sigpipe):
+                    path = accounts_file(SMALL_LINES)
+                    module = [] if host.name == "windows" else ["--module", host.real]
+                    process = subprocess.Popen(
+                        host.command + module + ["check-all", path], stdout=subprocess.PIPE,
+                        stderr=subprocess.PIPE, restore_signals=sigpipe == "default")
+                    process.stdout.close()
+                    with process.stderr:
+                        err = process.stderr.read()
+                    code = process.wait(timeout=120)
+                    self.assertEqual(err, b"")
+                    self.assertEqual(code, -signal.SIGPIPE if host.name == "linux" else 1)
 
 
 # ---- the progress line --------------------------------------------------------------

@@ -90,9 +90,14 @@ class Result:
         return self.code, out, err
 
 
-def run(host, args, stdin=b"", module="stub"):
+def close_stdout():
+    os.close(1)
+
+
+def run(host, args, stdin=b"", module="stub", output=None):
     """Runs the host with `args`; module "stub", "real" or None (the
-    default module, or the one that args name)."""
+    default module, or the one that args name); standard output a file, or
+    with `output` "full" /dev/full, with "closed" none at all."""
     command = list(host.command)
     if module == "stub":
         command += ["--module", host.stub]
@@ -100,9 +105,11 @@ def run(host, args, stdin=b"", module="stub"):
         command += ["--module", host.real]
     # Files, not pipes, take the output: the wineserver that the first Wine
     # program starts would hold a pipe open for seconds after it ends.
-    with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:
-        done = subprocess.run(command + args, input=stdin, stdout=out, stderr=err,
-                              cwd=WORK, timeout=120)
+    with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err, \
+            open("/dev/full", "wb") as full:
+        done = subprocess.run(command + args, input=stdin, stderr=err, cwd=WORK, timeout=120,
+                              stdout={"full": full, "closed": None}.get(output, out),
+                              preexec_fn=close_stdout if output == "closed" else None)
         out.seek(0)
         err.seek(0)
         return Result(host, done.returncode, out.read(), err.read())
@@ -187,6 +194,19 @@ def masked_signin(form):
     return check
 
 
+def output_lost(reason):
+    """Standard output could not take the text: a message says so."""
+    def check(t, r):
+        t.assertEqual(r.out, b"")
+        t.assertEqual(r.err.decode("utf-8"),
+                      "%s: cannot write standard output: %s\n" % (r.host.program, reason))
+    return check
+
+
+FULL = output_lost("No space left on device")
+CLOSED = output_lost("Bad file descriptor")
+
+
 def masked_cut_signin(login):
     """The form data cut inside the password (the stand-in module's form
     holds 1,023 bytes): the part that is left is masked."""
@@ -260,7 +280,8 @@ def real_failure(t, r):
 
 
 CASES = [
-    # name, arguments, stdin, module, exit code, check; same across hosts
+    # name, arguments, stdin, module, exit code, check, and where standard
+    # output goes when it is not a file (run()); same across hosts
     ("help", ["--help"], b"", None, 0, help_text),
     ("unknown option", ["--bogus", "info"], b"", None, 2, usage_error("unknown option --bogus")),
     ("unknown command", ["bogus"], b"", None, 2, usage_error("unknown command 'bogus'")),
@@ -303,6 +324,21 @@ CASES = [
      "stub", 0, masked_signin("Login=user&Password=********")),
     ("signin cut inside the password", ["--json", "signin", "a" * 1000, "--password-stdin"],
      b"hunter2-and-more\n", "stub", 0, masked_cut_signin("a" * 1000)),
+    # Standard output that cannot take the text (a full disk, a closed
+    # file): exit 1 with a message, whatever the command.
+    ("help, disk full", ["--help"], b"", None, 1, FULL, "full"),
+    ("info, disk full", ["--json", "info"], b"", "stub", 1, FULL, "full"),
+    ("hints, disk full", ["hints"], b"", "stub", 1, FULL, "full"),
+    ("pay, disk full", ["pay", "40001"], b"", "stub", 1, FULL, "full"),
+    ("signin, disk full", ["signin", "user", "--password-stdin"], b"pw\n", "stub", 1, FULL, "full"),
+    ("check, disk full", ["check", "x", "--password-stdin"], b"pw\n", "stub", 1, FULL, "full"),
+    ("failed check, disk full", ["--json", "check", "x", "--password-stdin"], b"\n", "stub", 1,
+     FULL, "full"),
+    ("module missing, disk full", ["--json", "--module", "/nonexistent/vorn-module", "info"], b"",
+     None, 1, FULL, "full"),
+    ("info, standard output closed", ["info"], b"", "stub", 1, CLOSED, "closed"),
+    ("check, standard output closed", ["--json", "check", "x", "pw"], b"", "stub", 1, CLOSED,
+     "closed"),
     ("icon", ["icon", "out.ico"], b"", None, None, icon_or_no_window_system),
     # The real module, against the simulator.
     ("menu", ["--json", "menu"], b"", None, None, menu_or_no_window_system),
@@ -320,6 +356,8 @@ CASES = [
      real_failure),
     ("wrong password, text", ["check", "1234567", "wrong"], b"", "real", 1, None),
     ("real info", ["--json", "info"], b"", "real", 0, None),
+    ("real check, disk full", ["check", "1234567", "--password-stdin"], b"secret\n", "real", 1,
+     FULL, "full"),
     ("real signin, long login", ["--json", "signin", "a" * 1000, "--password-stdin"],
      b"hunter2-and-more\n", "real", 0, no_part_of_password),
     ("connection failure, password 0", ["--json", "check", "reset", "--password-stdin"], b"0\n",
@@ -343,7 +381,7 @@ DIFFERENT = {
 class HostCases(unittest.TestCase):
     """One test per case: every built host, then the two compared."""
 
-    def run_case(self, name, args, stdin, module, code, check):
+    def run_case(self, name, args, stdin, module, code, check, output=None):
         results = []
         for host in HOSTS:
             if not host.built():
@@ -351,7 +389,7 @@ class HostCases(unittest.TestCase):
             with self.subTest(host=host.name):
                 if module == "real" and not host.has_real_module():
                     self.skipTest("%s is not built yet" % host.real)
-                r = run(host, args, stdin, module)
+                r = run(host, args, stdin, module, output)
                 if code is not None:
                     self.assertEqual(r.code, code, (r.out, r.err))
                 if check:
@@ -465,11 +503,10 @@ class PasswordPrompt(unittest.TestCase):
 
 
 def add_cases():
-    for name, args, stdin, module, code, check in CASES:
-        def test(self, name=name, args=args, stdin=stdin, module=module, code=code,
-                 check=check):
-            self.run_case(name, args, stdin, module, code, check)
-        setattr(HostCases, "test_" + re.sub(r"\W+", "_", name), test)
+    for case in CASES:
+        def test(self, case=case):
+            self.run_case(*case)
+        setattr(HostCases, "test_" + re.sub(r"\W+", "_", case[0]), test)
 
 
 add_cases()
