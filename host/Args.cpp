@@ -83,6 +83,8 @@ bool ReadOption(const std::vector<std::string>& args, size_t* i,
   }
   if (arg == "--help" || arg == "-h") {
     options->help = true;
+  } else if (arg == "--version" || arg == "-V") {
+    options->version = true;
   } else if (arg == "--json") {
     options->json = true;
   } else if (arg == "--password-stdin") {
@@ -210,6 +212,8 @@ std::string UsageText() {
       "  --min-balance AMOUNT     check-all: mark the accounts whose balance is\n"
       "                           below AMOUNT (e.g. 100 or 12.50), and exit\n"
       "                           with 3 when that is all that is wrong\n"
+      "  -V, --version            the version of " + name + " and of the module it\n"
+      "                           loads (with --module: of that file)\n"
       "  -h, --help               this text\n"
       "  --                       ends the options (for a LOGIN that begins\n"
       "                           with '-')\n"

@@ -52,6 +52,13 @@ bool PrepareOperands(const Command& command, const Options& options,
          ToModuleText("PASSWORD", password, &operands->password, error);
 }
 
+// Opens the module of --module, or the default one.
+bool OpenModule(const Options& options, loader::Module* module,
+                std::string* error) {
+  return options.modulePath.empty() ? module->OpenDefault(error)
+                                    : module->Open(options.modulePath, error);
+}
+
 // The status to exit with once the command has run: a write to standard
 // output that failed makes it 1, with a message; a reader that went away
 // early ends the program quietly.
@@ -82,6 +89,11 @@ int main(int argc, char** argv) {
     WriteOut(UsageText());
     return Finished(kExitOk);
   }
+  if (options.version) {
+    loader::Module module;
+    const bool opened = OpenModule(options, &module, &error);
+    return Finished(ReportVersion(options, opened ? &module : nullptr, error));
+  }
   if (options.command.empty()) return UsageError("no command given");
 
   const Command* command = FindCommand(options.command);
@@ -94,10 +106,8 @@ int main(int argc, char** argv) {
     return UsageError(error);
 
   loader::Module module;
-  const bool opened = options.modulePath.empty()
-                          ? module.OpenDefault(&error)
-                          : module.Open(options.modulePath, &error);
-  if (!opened) return Finished(ReportFailure(options, error));
+  if (!OpenModule(options, &module, &error))
+    return Finished(ReportFailure(options, error));
   // A host announces itself once after loading and says goodbye before it
   // frees the module; both results are always 0.
   module.Exports().InitModule(0);

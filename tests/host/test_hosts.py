@@ -68,6 +68,10 @@ def cp1251_text(data):
     return "".join("\u0098" if b == 0x98 else bytes([b]).decode("cp1251") for b in data)
 
 
+with open(os.path.join(ROOT, "VERSION")) as f:
+    VERSION = f.read().strip()
+
+
 # What the stand-in module answers (StubModule.cpp).
 STUB_DESCRIPTION = cp1251_text(bytes(range(1, 256)))
 STUB_GUID = "{00000000-0000-0000-0000-000000000001}"
@@ -207,6 +211,37 @@ FULL = output_lost("No space left on device")
 CLOSED = output_lost("Bad file descriptor")
 
 
+def linux_module_version(path):
+    """What the native host reads from a library's real file name: its
+    suffix after ".so." (libvorn.so.1.0.0.3), else "unknown"."""
+    name = os.path.basename(os.path.realpath(path))
+    suffix = name.partition(".so.")[2]
+    return suffix if re.fullmatch(r"\d+(\.\d+)*", suffix) else "unknown"
+
+
+def version_text(module_version):
+    def check(t, r):
+        lines = r.out.decode("utf-8").splitlines()
+        t.assertEqual(lines[0], "%s %s" % (r.host.program, VERSION))
+        t.assertTrue(lines[1].startswith("Module file:      "), lines)
+        t.assertTrue(lines[1].endswith(os.path.basename(r.host.stub)), lines)
+        t.assertEqual(lines[2:], ["Module version:   " + module_version])
+    return check
+
+
+def real_version(t, r):
+    """The DLL's version resource holds VERSION; the native library's file
+    name, as the build lays it out."""
+    got = r.json()
+    expected = VERSION if r.host.name == "windows" else linux_module_version(r.host.real)
+    t.assertEqual((got["ok"], got["version"], got["moduleVersion"]), (True, VERSION, expected))
+
+
+def version_without_module(t, r):
+    t.assertEqual(r.out.decode(), "%s %s\n" % (r.host.program, VERSION))
+    t.assertTrue(r.err.decode().startswith("%s: cannot load " % r.host.program), r.err)
+
+
 def masked_cut_signin(login):
     """The form data cut inside the password (the stand-in module's form
     holds 1,023 bytes): the part that is left is masked."""
@@ -324,6 +359,9 @@ CASES = [
      "stub", 0, masked_signin("Login=user&Password=********")),
     ("signin cut inside the password", ["--json", "signin", "a" * 1000, "--password-stdin"],
      b"hunter2-and-more\n", "stub", 0, masked_cut_signin("a" * 1000)),
+    ("version, stand-in module", ["--version"], b"", "stub", 0, version_text("unknown")),
+    ("version, module missing", ["-V", "--module", "/nonexistent/vorn-module"], b"", None, 1,
+     version_without_module),
     # Standard output that cannot take the text (a full disk, a closed
     # file): exit 1 with a message, whatever the command.
     ("help, disk full", ["--help"], b"", None, 1, FULL, "full"),
@@ -358,6 +396,7 @@ CASES = [
     ("real info", ["--json", "info"], b"", "real", 0, None),
     ("real check, disk full", ["check", "1234567", "--password-stdin"], b"secret\n", "real", 1,
      FULL, "full"),
+    ("real version", ["--json", "--version"], b"", "real", 0, real_version),
     ("real signin, long login", ["--json", "signin", "a" * 1000, "--password-stdin"],
      b"hunter2-and-more\n", "real", 0, no_part_of_password),
     ("connection failure, password 0", ["--json", "check", "reset", "--password-stdin"], b"0\n",
@@ -375,6 +414,12 @@ DIFFERENT = {
     "module missing": "the system's own reason follows the path (FormatMessage, dlerror)",
     "icon": "only Windows has a window system",
     "menu": "only Windows has a window system",
+    "version, stand-in module": "each names its own program",
+    "version, module missing": "each names its own program, and the system's reason differs",
+    "real version": "the module's version comes from a resource or from a file name",
+    "connection failure, password 0": "Wine may let the send to a server that resets succeed "
+                                      "(code 0, docs/reliability.md)",
+    "connection failure, password 1200": "as for password 0",
 }
 
 
@@ -399,6 +444,26 @@ class HostCases(unittest.TestCase):
             self.skipTest("no host that can run this case is built")
         if len(results) == 2 and name not in DIFFERENT:
             self.assertEqual(results[0].normalised(), results[1].normalised())
+
+
+class NativeModuleVersion(unittest.TestCase):
+    """The native host takes the module's version from the name of the file
+    that the loaded path leads to, as Debian lays a library out:
+    libvorn.so.1 a link to libvorn.so.1.0.0.3."""
+
+    def test_version_from_the_real_file_name(self):
+        host = HOSTS[1]
+        if not host.built():
+            self.skipTest("the native host is not built")
+        folder = tempfile.mkdtemp(dir=WORK)
+        shutil.copy(host.stub, os.path.join(folder, "libvorn.so.1.0.0.3"))
+        os.symlink("libvorn.so.1.0.0.3", os.path.join(folder, "libvorn.so.1"))
+        shutil.copy(host.stub, os.path.join(folder, "libvorn.so.7"))
+        for name, version in [("libvorn.so.1", "1.0.0.3"), ("libvorn.so.7", "7")]:
+            with self.subTest(module=name):
+                r = run(host, ["--json", "--version", "--module", os.path.join(folder, name)],
+                        module=None)
+                self.assertEqual(r.json()["moduleVersion"], version)
 
 
 class Terminal:
