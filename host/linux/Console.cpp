@@ -1,32 +1,19 @@
 // Implementation of the console seam for Linux: argv, the standard streams,
-// and a password read from the terminal with echo off (termios).
+// and a password read from the terminal with echo off (HiddenPrompt).
 #include "host/Console.h"
 
 #include <fcntl.h>
 #include <signal.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <iterator>
+
+#include "host/linux/HiddenPrompt.h"
 
 namespace host {
 namespace {
-
-// The terminal settings to put back when a hidden read is interrupted.
-struct termios hiddenSaved;
-volatile sig_atomic_t hiddenActive = 0;
-
-constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
-
-// Echo back on, then the signal's default action ends the process.
-void RestoreEcho(int signal) {
-  if (hiddenActive) tcsetattr(STDIN_FILENO, TCSAFLUSH, &hiddenSaved);
-  ::signal(signal, SIG_DFL);
-  raise(signal);
-}
 
 // errno of the first write to standard output that failed; 0: none did.
 int stdoutError = 0;
@@ -49,20 +36,6 @@ void HoldIfClosed(int fd, int flags) {
     dup2(held, fd);
     close(held);
   }
-}
-
-// Reads bytes up to the end of the line; false at end of input before any.
-bool ReadTerminalLine(std::string* line) {
-  line->clear();
-  bool any = false;
-  char c;
-  while (read(STDIN_FILENO, &c, 1) == 1) {
-    any = true;
-    if (c == '\n') break;
-    line->push_back(c);
-  }
-  if (!line->empty() && line->back() == '\r') line->pop_back();
-  return any;
 }
 
 }  // namespace
@@ -112,28 +85,8 @@ bool StdinIsTerminal() { return isatty(STDIN_FILENO) == 1; }
 bool StderrIsTerminal() { return isatty(STDERR_FILENO) == 1; }
 
 bool ReadHiddenLine(const std::string& prompt, std::string* utf8) {
-  struct termios settings;
-  if (tcgetattr(STDIN_FILENO, &settings) != 0) return false;
-  hiddenSaved = settings;
-  hiddenActive = 1;
-  struct sigaction restore = {};
-  restore.sa_handler = RestoreEcho;
-  struct sigaction previous[std::size(kEndingSignals)];
-  for (size_t i = 0; i < std::size(kEndingSignals); ++i)
-    sigaction(kEndingSignals[i], &restore, &previous[i]);
-  // Lines as usual, but no echo; the Enter that ends the line still shows.
-  // Echo goes off before the prompt shows, so that nothing typed after it
-  // shows (what was typed before it is dropped).
-  settings.c_lflag &= ~static_cast<tcflag_t>(ECHO);
-  settings.c_lflag |= ECHONL | ICANON;
-  tcsetattr(STDIN_FILENO, TCSAFLUSH, &settings);
-  WriteErr(prompt);
-  const bool read = ReadTerminalLine(utf8);
-  tcsetattr(STDIN_FILENO, TCSAFLUSH, &hiddenSaved);
-  hiddenActive = 0;
-  for (size_t i = 0; i < std::size(kEndingSignals); ++i)
-    sigaction(kEndingSignals[i], &previous[i], nullptr);
-  return read;
+  HiddenPrompt hidden(prompt);
+  return hidden.Read(utf8);
 }
 
 }  // namespace host

@@ -23,6 +23,7 @@ import pty
 import re
 import select
 import shutil
+import signal
 import subprocess
 import tempfile
 import termios
@@ -466,13 +467,51 @@ class NativeModuleVersion(unittest.TestCase):
                 self.assertEqual(r.json()["moduleVersion"], version)
 
 
+# A shell's job control, as small as it gets: runs the command as a job of
+# its own process group in the foreground of the terminal, and exits with
+# its status once it ends. The job stops on Ctrl+Z (its group has a parent
+# in the session, so the system does not drop the stop) and the test
+# continues it with SIGCONT, as `fg` does.
+JOB_CONTROL = r"""
+import os, signal, sys
+signal.signal(signal.SIGTTOU, signal.SIG_IGN)
+pid = os.fork()
+if pid == 0:
+    os.setpgid(0, 0)
+    os.tcsetpgrp(0, os.getpgrp())
+    signal.signal(signal.SIGTTOU, signal.SIG_DFL)
+    os.execvp(sys.argv[1], sys.argv[1:])
+_, status = os.waitpid(pid, 0)
+sys.exit(os.WEXITSTATUS(status) if os.WIFEXITED(status) else 128 + os.WTERMSIG(status))
+"""
+
+
+def echoes(fd):
+    return bool(termios.tcgetattr(fd)[3] & termios.ECHO)
+
+
+def process_state(pid):
+    """The state letter of /proc/PID/stat: "S" sleeping, "T" stopped."""
+    with open("/proc/%d/stat" % pid) as f:
+        return f.read().rsplit(")", 1)[1].split()[0]
+
+
+def wait_for(condition, seconds=30):
+    end = time.time() + seconds
+    while not condition() and time.time() < end:
+        time.sleep(0.02)
+    return condition()
+
+
 class Terminal:
     """A program run with a pseudo-terminal as its controlling terminal,
     standard input and standard error; standard output goes to a file, or
-    with `all_on_terminal` to the terminal too."""
+    with `all_on_terminal` to the terminal too. `settings` are the
+    terminal's before the program starts."""
 
     def __init__(self, command, all_on_terminal=False):
         self.master, self.slave = pty.openpty()
+        self.settings = termios.tcgetattr(self.slave)
         self.out = tempfile.TemporaryFile()
         self.seen = b""
 
@@ -504,7 +543,8 @@ class Terminal:
         its standard output, and whether the terminal echoes again."""
         code = self.process.wait(timeout=60)
         self.read_until(b"\0", seconds=0.5)  # what is left to show
-        echo = bool(termios.tcgetattr(self.slave)[3] & termios.ECHO)
+        echo = echoes(self.slave)
+        self.settings_after = termios.tcgetattr(self.slave)
         os.close(self.slave)
         os.close(self.master)
         self.out.seek(0)
@@ -557,14 +597,78 @@ class PasswordPrompt(unittest.TestCase):
                 t.finish()
                 self.assertIn(self.PASSWORD.encode(), t.seen)
 
-    def test_interrupted_prompt_leaves_echo_on(self):
+    def test_every_way_out_leaves_the_terminal_as_it_was(self):
+        """Ctrl+C ends the host by SIGINT, Ctrl+D (end of input) with a usage
+        error; SIGTERM and SIGHUP end it as they would have. (Wine's console
+        has no end of input or signals of this kind.)"""
+        ways = [("Ctrl+C", b"\x03", None, [-signal.SIGINT, 1]),
+                ("Ctrl+D", b"\x04", None, [2]),
+                ("SIGTERM", b"", signal.SIGTERM, [-signal.SIGTERM]),
+                ("SIGHUP", b"", signal.SIGHUP, [-signal.SIGHUP])]
         for host in self.hosts():
-            with self.subTest(host=host.name):
-                t = Terminal(host.command + ["--module", host.stub, "check", "абонент"])
-                self.type_after_prompt(host, t, b"\x03")  # Ctrl+C
-                code, shown, out, echo = t.finish()
-                self.assertEqual(out, b"")
-                self.assertTrue(echo, "the terminal was left without echo")
+            for name, typed, sent, codes in ways:
+                if host.name == "windows" and name != "Ctrl+C":
+                    continue
+                with self.subTest(host=host.name, way=name):
+                    t = Terminal(host.command + ["--module", host.stub, "check", "абонент"])
+                    self.type_after_prompt(host, t, typed)
+                    if sent:
+                        t.process.send_signal(sent)
+                    code, shown, out, echo = t.finish()
+                    self.assertEqual(out, b"")
+                    self.assertTrue(echo, "the terminal was left without echo")
+                    if host.name == "linux":
+                        self.assertIn(code, codes, shown)
+                        self.assertEqual(t.settings_after, t.settings)
+
+    def test_ctrl_z_then_fg_shows_nothing(self):
+        """Ctrl+Z at the prompt: the job stops with the terminal echoing
+        again; after SIGCONT (`fg`) echo is off again, the prompt shows
+        anew, and nothing typed after it shows. What was typed before Ctrl+Z
+        is dropped, as the terminal drops it."""
+        host = HOSTS[1]
+        if not host.built():
+            self.skipTest("the native host is not built")
+        t = Terminal(["python3", "-c", JOB_CONTROL] + host.command +
+                     ["--module", host.stub, "--json", "check", "абонент"])
+        self.assertTrue(t.read_until(b"Password:"), t.seen)
+        with open("/proc/%d/task/%d/children" % (t.process.pid, t.process.pid)) as f:
+            job = int(f.read())
+        self.assertFalse(echoes(t.slave))
+        t.type(b"typed before")
+        t.type(b"\x1a")  # Ctrl+Z
+        self.assertTrue(wait_for(lambda: process_state(job) == "T"), "the job did not stop")
+        self.assertTrue(echoes(t.slave), "stopped with echo off")
+        self.assertEqual(termios.tcgetattr(t.slave), t.settings)
+        t.seen = b""
+        os.kill(job, signal.SIGCONT)
+        self.assertTrue(t.read_until(b"Password:"), "no prompt after fg: %r" % t.seen)
+        self.assertFalse(echoes(t.slave), "echo on after fg")
+        t.type(self.PASSWORD.encode() + b"\r")
+        code, shown, out, echo = t.finish()
+        self.assertEqual(code, 0, shown)
+        stub_check("абонент / EF E0 F0 EE EB FC")(self, Result(host, code, out, b""))
+        self.assertNotIn(self.PASSWORD.encode(), shown)
+        self.assertTrue(echo)
+        self.assertEqual(t.settings_after, t.settings)
+
+    def test_ctrl_z_without_job_control_goes_on_hidden(self):
+        """No shell controls the job (its group is orphaned): the system
+        drops the stop, so the prompt goes on at once, echo off again."""
+        host = HOSTS[1]
+        if not host.built():
+            self.skipTest("the native host is not built")
+        t = Terminal(host.command + ["--module", host.stub, "--json", "check", "абонент"])
+        self.assertTrue(t.read_until(b"Password:"), t.seen)
+        t.seen = b""
+        t.type(b"\x1a")
+        self.assertTrue(t.read_until(b"Password:"), t.seen)
+        self.assertFalse(echoes(t.slave))
+        t.type(self.PASSWORD.encode() + b"\r")
+        code, shown, out, echo = t.finish()
+        self.assertEqual(code, 0, shown)
+        self.assertNotIn(self.PASSWORD.encode(), shown)
+        self.assertEqual(t.settings_after, t.settings)
 
 
 def add_cases():
