@@ -36,6 +36,8 @@ pkg_installed locales || need="$need locales"
 pkg_installed python3-prometheus-client || need="$need python3-prometheus-client"
 # ... and Prometheus' own linter, promtool (Debian ships it in prometheus).
 have promtool || need="$need prometheus"
+# The check-all tests watch --output sync its folder with strace.
+have strace || need="$need strace"
 # The release: the manual page checked with man (groff formats it), the
 # packages made with tar, gzip and Python's zipfile.
 have man || need="$need man-db"
