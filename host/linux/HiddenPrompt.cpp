@@ -46,8 +46,10 @@ bool HiddenPrompt::Read(std::string* line) {
   if (!Start()) return false;
   bool any = false, ended = false;
   Next next = Next::kRedraw;
-  sigset_t waiting = before_;
-  for (int signal : kHandled) sigdelset(&waiting, signal);
+  sigset_t waiting = before_;  // inside ppoll: the caught signals let through
+  for (int signal : kHandled) {
+    if (sigismember(&handled_, signal)) sigdelset(&waiting, signal);
+  }
   while (!ended && next != Next::kEnd) {
     if (next == Next::kRedraw) {
       if (!Hide()) {
