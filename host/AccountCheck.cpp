@@ -3,13 +3,34 @@
 
 #include "host/ModuleBuffer.h"
 #include "host/Password.h"
+#include "module/resources/texts.h"
 
 namespace host {
 namespace {
 
+// True when `utf8` is the module's own connection-failure text with its
+// code ("... %d."), which holds nothing from a server.
+bool IsConnectionFailure(const std::string& utf8) {
+  const std::string format = VORN_TEXT_4;
+  const size_t mark = format.find("%d");
+  const std::string head = format.substr(0, mark), tail = format.substr(mark + 2);
+  if (utf8.size() <= head.size() + tail.size() ||
+      utf8.compare(0, head.size(), head) != 0 ||
+      utf8.compare(utf8.size() - tail.size(), tail.size(), tail) != 0)
+    return false;
+  std::string code = utf8.substr(head.size(), utf8.size() - head.size() - tail.size());
+  if (code[0] == '-') code.erase(0, 1);
+  return !code.empty() && code.size() <= 10 &&
+         code.find_first_not_of("0123456789") == std::string::npos;
+}
+
 // A text that the module wrote, as UTF-8. A server's text might quote the
 // password: it is hidden in the module's own bytes, before the conversion.
+// The module's own connection-failure text stays as it is, so that a
+// password of digits cannot garble its code.
 std::string Shown(Buffer& text, const std::string& password) {
+  const std::string utf8 = text.Utf8();
+  if (IsConnectionFailure(utf8)) return utf8;
   return ModuleToUtf8(HidePassword(text.Text(), password).c_str());
 }
 

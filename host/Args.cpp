@@ -83,6 +83,8 @@ bool ReadOption(const std::vector<std::string>& args, size_t* i,
   }
   if (arg == "--help" || arg == "-h") {
     options->help = true;
+  } else if (arg == "--version" || arg == "-V") {
+    options->version = true;
   } else if (arg == "--json") {
     options->json = true;
   } else if (arg == "--password-stdin") {
@@ -214,6 +216,8 @@ std::string UsageText() {
       "                           below AMOUNT (e.g. 100 or 12.50), and exit\n"
       "                           with 3 when that is all that is wrong\n" +
       kHistoryOptionsHelp +
+      "  -V, --version            the version of " + name + " and of the module it\n"
+      "                           loads (with --module: of that file)\n"
       "  -h, --help               this text\n"
       "  --                       ends the options (for a LOGIN that begins\n"
       "                           with '-')\n"
@@ -230,10 +234,10 @@ std::string UsageText() {
       "No password is ever printed: not in output, messages or progress.\n"
       "\n"
       "Exit status: 0 success; 1 the module reported a failure (check failed,\n"
-      "module not loadable, export missing, icon not saved, no window system;\n"
-      "check-all: any check or line failed, FILE not read or refused, output\n"
-      "not written); 2 usage error; 3 check-all: every check succeeded, but a\n"
-      "balance is below --min-balance" + kHistoryExitHelp + ".\n";
+      "module not loadable, export missing, icon not saved, no window system,\n"
+      "standard output not written; check-all: any check or line failed, FILE\n"
+      "not read or refused, output not written); 2 usage error; 3 check-all:\n"
+      "every check succeeded, but a balance is below --min-balance" + kHistoryExitHelp + ".\n";
 }
 
 }  // namespace host

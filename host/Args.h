@@ -12,6 +12,7 @@ struct Options {
   std::string modulePath;      // --module PATH; empty: the default module
   bool json = false;           // --json
   bool help = false;           // --help / -h
+  bool version = false;        // --version / -V
   bool passwordStdin = false;  // --password-stdin
   // check-all alone takes these.
   unsigned jobs = 4;           // --jobs N, 1 to 64

@@ -22,7 +22,8 @@ struct RunOut {
 struct CheckResult {
   std::string login;  // UTF-8, as the accounts file has it
   AccountState state;
-  double seconds = 0;  // how long the check took
+  double startedAt = 0;  // when the check began, Unix time in seconds
+  double seconds = 0;    // how long the check took
   bool low = false;    // succeeded with a balance below --min-balance
   RunOut runOut;
 };
@@ -41,13 +42,13 @@ std::string ResultTable(const std::vector<CheckResult>& results,
 std::string ResultJsonLines(const std::vector<CheckResult>& results);
 
 // The text exposition format for node_exporter's textfile collector: the
-// gauges vorn_balance, vorn_overdraft, vorn_tariff_days_left,
-// vorn_check_success and vorn_check_duration_seconds, each with its HELP
-// and TYPE lines and one sample an account, labelled with its login. A
-// failed check gives only vorn_check_success 0 and its duration; a tariff
-// without a day count gives no vorn_tariff_days_left. With --record, the
-// accounts with a run-out forecast also get
-// vorn_balance_runout_timestamp_seconds.
+// gauges vorn_balance, vorn_overdraft,
+// vorn_tariff_period_end_timestamp_seconds, vorn_check_success and
+// vorn_check_duration_seconds, each with its HELP and TYPE lines and one
+// sample an account, labelled with its login. A failed check gives only
+// vorn_check_success 0 and its duration; a tariff without a day count
+// gives no period end. With --record, the accounts with a run-out
+// forecast also get vorn_balance_runout_timestamp_seconds.
 std::string ResultPrometheus(const std::vector<CheckResult>& results);
 
 // The duration as the outputs give it: seconds, to the millisecond.

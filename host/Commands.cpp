@@ -12,6 +12,7 @@
 #include "host/Console.h"
 #include "host/History.h"
 #include "host/ModuleBuffer.h"
+#include "host/ModuleVersion.h"
 #include "host/Output.h"
 #include "host/Password.h"
 #include "host/WindowSystem.h"
@@ -108,6 +109,30 @@ int ReportNoWindowSystem(const Options& options, const std::string& command) {
   return ReportFailure(options, command +
                                     ": this build has no window system, so the "
                                     "module has no menu and no icon here");
+}
+
+int ReportVersion(const Options& options, const loader::Module* module,
+                  const std::string& loadError) {
+  const std::string version = VORN_HOST_VERSION;
+  if (options.json) {
+    Json json = {{"ok", module != nullptr}, {"version", version}};
+    if (module == nullptr) {
+      json["error"] = loadError;
+    } else {
+      json["module"] = module->Path();
+      json["moduleVersion"] = ModuleFileVersion(module->Path());
+    }
+    PrintJson(json);
+  } else {
+    WriteOut(std::string(kProgramName) + " " + version + "\n");
+    if (module == nullptr) {
+      WriteMessage(loadError);
+    } else {
+      WriteOut(Line("Module file", module->Path()) +
+               Line("Module version", ModuleFileVersion(module->Path())));
+    }
+  }
+  return module == nullptr ? kExitFailure : kExitOk;
 }
 
 int RunInfo(const Context& c) {

@@ -65,6 +65,11 @@ int ReportFailure(const Options& options, const std::string& message);
 // Says that `command` needs a window system, which this build lacks.
 int ReportNoWindowSystem(const Options& options, const std::string& command);
 
+// --version: the host's version and the loaded module's (`module` null:
+// it could not be loaded, for `loadError`).
+int ReportVersion(const Options& options, const loader::Module* module,
+                  const std::string& loadError);
+
 // The commands that every build has; menu and icon are in WindowSystem.h,
 // check-all in CheckAll.h.
 int RunInfo(const Context& context);

@@ -18,6 +18,9 @@ extern const char kModuleLoading[];
 extern const char kDefaultModule[];
 
 // Sets the standard streams up for unchanged bytes; main calls it first.
+// On Linux a standard stream that is closed is held by /dev/null, opened
+// so that using it fails as before, and no file the program opens can take
+// its number.
 void StartConsole();
 
 // The program's arguments, argv[0] included: from the command line as the
@@ -26,8 +29,21 @@ std::vector<std::string> ProgramArguments(int argc, char** argv);
 
 // Writes to standard output / standard error. A Windows console gets the
 // text as characters, whatever its code page; anything else gets the bytes.
+// Each write is flushed at once; a failed write to standard output is kept
+// for StdoutState.
 void WriteOut(const std::string& utf8);
 void WriteErr(const std::string& utf8);
+
+// How the writes to standard output went: all of them reached it, its
+// reader closed the pipe early, or one failed (*reason: the system's
+// reason, e.g. a full disk or a closed file).
+enum class OutputState { kWritten, kReaderGone, kFailed };
+OutputState StdoutState(std::string* reason);
+
+// Ends the program quietly, as Unix tools end when the reader of their
+// output has gone: by SIGPIPE on Linux. Windows has no such signal: it
+// returns, and the program exits with 1.
+void EndForGoneReader();
 
 // True when standard input is a console or terminal that a person types at.
 bool StdinIsTerminal();

@@ -20,10 +20,13 @@ extern const char kAccountsFileRule[];
 bool ReadAccountsFile(const std::string& path, std::string* bytes,
                       std::string* error);
 
-// Writes `bytes` to a new file beside `path` and renames it over `path` once
-// it is whole and flushed to disk, so that a reader sees the old file or
-// the new one, never part of one. False, with *error set, when that fails:
-// the new file is then removed and the old one stays as it was.
+// Writes `bytes` to a new file beside the file that `path` leads to (its
+// symbolic links followed, so that a link stays a link) and renames it over
+// that file once it is whole and flushed to disk, so that a reader sees the
+// old file or the new one, never part of one. On Linux the new file takes
+// the old one's owner, group and mode where it may, and the folder is
+// synced after the rename. False, with *error set, when that fails: the new
+// file is then removed and the old one stays as it was.
 bool ReplaceOutputFile(const std::string& path, const std::string& bytes,
                  std::string* error);
 

@@ -44,17 +44,24 @@ bool ReadFirstLine(FILE* stream, std::string* line) {
 std::string MaskPassword(const std::string& formData,
                          const std::string& password) {
   if (password.empty()) return formData;
-  const std::string key = "=" + password;
   std::string out;
   size_t from = 0;
-  for (size_t at = formData.find(key); at != std::string::npos;
-       at = formData.find(key, at + 1)) {
-    const size_t end = at + key.size();
-    if (end != formData.size() && formData[end] != '&') continue;
-    out.append(formData, from, at + 1 - from);
+  for (size_t at = formData.find('='); at != std::string::npos;
+       at = formData.find('=', from)) {
+    const size_t value = at + 1;
+    const size_t rest = formData.size() - value;
+    size_t length = 0;
+    if (formData.compare(value, password.size(), password) == 0 &&
+        (rest == password.size() || formData[value + password.size()] == '&'))
+      length = password.size();
+    else if (rest > 0 && rest < password.size() &&
+             password.compare(0, rest, formData, value, rest) == 0)
+      length = rest;  // the text was cut inside the password
+    out.append(formData, from, value - from);
+    from = value;
+    if (length == 0) continue;
     out += "********";
-    from = end;
-    at = end - 1;
+    from += length;
   }
   return out + formData.substr(from);
 }

@@ -23,7 +23,9 @@ bool ReadFirstLine(FILE* stream, std::string* line);
 
 // Form data (name=value&...) with every value that is exactly `password`
 // replaced by asterisks; a value is what follows a "=" up to the next "&"
-// or the end, so a password that holds "&" is found too.
+// or the end, so a password that holds "&" is found too. A last value that
+// is the start of the password (form data cut at its buffer) is masked too,
+// so that no part of a password ever shows.
 std::string MaskPassword(const std::string& formData,
                          const std::string& password);
 

@@ -26,8 +26,10 @@ bool Overdraft(const CheckResult& r, double* v) {
   return r.state.ok;
 }
 
-bool DaysLeft(const CheckResult& r, double* v) {
-  *v = r.state.tariffDaysLeft;
+// Prometheus counts time in seconds: the day count becomes the Unix time
+// at which it runs out, counted from the check's start.
+bool PeriodEnd(const CheckResult& r, double* v) {
+  *v = std::floor(r.startedAt) + 86400.0 * r.state.tariffDaysLeft;
   return r.state.ok && r.state.tariffDaysLeft != -1;
 }
 
@@ -49,8 +51,10 @@ bool Duration(const CheckResult& r, double* v) {
 const Metric kMetrics[] = {
     {"vorn_balance", "Balance of the account.", Balance},
     {"vorn_overdraft", "Overdraft (credit limit) of the account.", Overdraft},
-    {"vorn_tariff_days_left",
-     "Days left in the tariff period, where the provider gives them.", DaysLeft},
+    {"vorn_tariff_period_end_timestamp_seconds",
+     "End of the tariff period as a Unix time: the check's start plus the "
+     "days left that the provider gives.",
+     PeriodEnd},
     {"vorn_check_success", "1 when the balance check succeeded, 0 when it failed.",
      Success},
     {"vorn_check_duration_seconds", "How long the balance check took.", Duration},

@@ -54,6 +54,31 @@ bool PrepareOperands(const Command& command, const Options& options,
          ToModuleText("PASSWORD", password, &operands->password, error);
 }
 
+// Opens the module of --module, or the default one.
+bool OpenModule(const Options& options, loader::Module* module,
+                std::string* error) {
+  return options.modulePath.empty() ? module->OpenDefault(error)
+                                    : module->Open(options.modulePath, error);
+}
+
+// The status to exit with once the command has run: a write to standard
+// output that failed makes it 1, with a message; a reader that went away
+// early ends the program quietly.
+int Finished(int status) {
+  std::string reason;
+  switch (StdoutState(&reason)) {
+    case OutputState::kWritten:
+      return status;
+    case OutputState::kReaderGone:
+      EndForGoneReader();
+      return kExitFailure;
+    case OutputState::kFailed:
+      break;
+  }
+  WriteMessage("cannot write standard output: " + reason);
+  return kExitFailure;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -64,7 +89,12 @@ int main(int argc, char** argv) {
     return UsageError(error);
   if (options.help) {
     WriteOut(UsageText());
-    return kExitOk;
+    return Finished(kExitOk);
+  }
+  if (options.version) {
+    loader::Module module;
+    const bool opened = OpenModule(options, &module, &error);
+    return Finished(ReportVersion(options, opened ? &module : nullptr, error));
   }
   if (options.command.empty()) return UsageError("no command given");
   if (IsHistoryCommand(options.command)) {
@@ -76,20 +106,18 @@ int main(int argc, char** argv) {
   if (command == nullptr)
     return UsageError("unknown command '" + options.command + "'");
   if (command->needsWindowSystem && !HasWindowSystem())
-    return ReportNoWindowSystem(options, command->name);
+    return Finished(ReportNoWindowSystem(options, command->name));
   Operands operands;
   if (!PrepareOperands(*command, options, &operands, &error))
     return UsageError(error);
 
   loader::Module module;
-  const bool opened = options.modulePath.empty()
-                          ? module.OpenDefault(&error)
-                          : module.Open(options.modulePath, &error);
-  if (!opened) return ReportFailure(options, error);
+  if (!OpenModule(options, &module, &error))
+    return Finished(ReportFailure(options, error));
   // A host announces itself once after loading and says goodbye before it
   // frees the module; both results are always 0.
   module.Exports().InitModule(0);
   const int status = command->run(Context{options, module, operands});
   module.Exports().UnloadModule();
-  return status;
+  return Finished(status);
 }

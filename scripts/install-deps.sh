@@ -45,6 +45,8 @@ pkg_installed python3-pil || need="$need python3-pil"
 [ -f /usr/include/sqlite3.h ] || need="$need libsqlite3-dev"
 have promtool || need="$need prometheus"
 have faketime || need="$need faketime"
+# The check-all tests watch --output sync its folder with strace.
+have strace || need="$need strace"
 # The release: the manual page checked with man (groff formats it), the
 # packages made with tar, gzip and Python's zipfile.
 have man || need="$need man-db"

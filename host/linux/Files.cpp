@@ -1,6 +1,7 @@
 // Implementation of the files seam for Linux: the accounts file read
 // through one descriptor, whose mode is checked first (fstat), and the
-// output written to a mkostemp file beside its name, then rename(2)d over it.
+// output written to a mkostemp file beside the file that its name leads to,
+// then rename(2)d over that file, and the folder synced.
 #include "host/Files.h"
 
 #include <fcntl.h>
@@ -61,16 +62,80 @@ bool WriteAll(int fd, const std::string& bytes) {
   return true;
 }
 
-// The mode of the new file: the old file's, or what a new file gets
-// (0666 less the umask), so that a collector running as another user can
-// read it as it could before.
-mode_t NewFileMode(const std::string& path) {
-  struct stat status;
-  if (stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode))
-    return status.st_mode & 0777;
-  const mode_t mask = umask(0);
-  umask(mask);
-  return 0666 & ~mask;
+// The folder of a path, "." for a bare name.
+std::string Folder(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// A link that others could have planted: in a folder that everyone may
+// write to but only owners may delete from (the sticky bit, as /tmp), owned
+// by neither this user nor the folder's owner. The system refuses to follow
+// such a link where fs.protected_symlinks is set; so does the host, which
+// follows links itself.
+bool Planted(const std::string& link, const struct stat& status) {
+  struct stat folder;
+  if (stat(Folder(link).c_str(), &folder) != 0) return true;
+  return (folder.st_mode & S_ISVTX) && (folder.st_mode & S_IWOTH) &&
+         status.st_uid != geteuid() && status.st_uid != folder.st_uid;
+}
+
+// The file that `path` names once its symbolic links are followed (it may
+// not exist yet): the output goes there, beside it, so that the link stays
+// a link. False, with errno set, on a loop or a planted link.
+bool FollowLinks(const std::string& path, std::string* target) {
+  *target = path;
+  for (int hops = 0; hops < 40; ++hops) {
+    struct stat status;
+    if (lstat(target->c_str(), &status) != 0)
+      return errno == ENOENT;  // a new file, here
+    if (!S_ISLNK(status.st_mode)) return true;
+    if (Planted(*target, status)) {
+      errno = EACCES;
+      return false;
+    }
+    std::string link(static_cast<size_t>(status.st_size) + 1, '\0');
+    const ssize_t n = readlink(target->c_str(), &link[0], link.size());
+    if (n < 0) return false;
+    if (static_cast<size_t>(n) >= link.size()) {  // changed meanwhile
+      --hops;
+      continue;
+    }
+    link.resize(static_cast<size_t>(n));
+    *target = link[0] == '/' ? link : Folder(*target) + "/" + link;
+  }
+  errno = ELOOP;
+  return false;
+}
+
+// The new file gets the old one's owner and group where this user may give
+// them (root may), else at least its group (an owner who belongs to it
+// may), and the old file's permissions; with no old file, those of a new
+// file (0666 less the umask). So a collector that reads the file as
+// another user or through its group reads it as before.
+bool TakeOver(int fd, const struct stat* old) {
+  if (old == nullptr) {
+    const mode_t mask = umask(0);
+    umask(mask);
+    return fchmod(fd, 0666 & ~mask) == 0;
+  }
+  if (fchown(fd, old->st_uid, old->st_gid) != 0)
+    (void)!fchown(fd, static_cast<uid_t>(-1), old->st_gid);
+  return fchmod(fd, old->st_mode & 0777) == 0;
+}
+
+// Makes the rename durable: the folder's entry is on disk once this
+// returns. A file system that cannot sync a folder (EINVAL) has nothing
+// to do.
+bool SyncFolder(const std::string& path) {
+  const int fd = open(Folder(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool synced = fsync(fd) == 0 || errno == EINVAL;
+  const int error = errno;
+  close(fd);
+  errno = error;
+  return synced;
 }
 
 }  // namespace
@@ -104,8 +169,20 @@ bool ReadAccountsFile(const std::string& path, std::string* bytes,
 }
 
 bool ReplaceOutputFile(const std::string& path, const std::string& bytes,
-                 std::string* error) {
-  std::string temporary = path + ".XXXXXX";
+                       std::string* error) {
+  std::string target;
+  struct stat old;
+  if (!FollowLinks(path, &target)) {
+    *error = "cannot write " + path + ": " + Reason();
+    return false;
+  }
+  const bool exists = stat(target.c_str(), &old) == 0;
+  if (exists && !S_ISREG(old.st_mode)) {
+    *error = "cannot write " + path + ": " +
+             (S_ISDIR(old.st_mode) ? std::strerror(EISDIR) : "not a regular file");
+    return false;
+  }
+  std::string temporary = target + ".XXXXXX";
   const int fd = mkostemp(&temporary[0], O_CLOEXEC);
   if (fd < 0) {
     *error = "cannot write " + path + ": " + Reason();
@@ -117,14 +194,13 @@ bool ReplaceOutputFile(const std::string& path, const std::string& bytes,
     if (!ok && reason.empty()) reason = Reason();
     return ok;
   };
-  bool ok = step(fchmod(fd, NewFileMode(path)) == 0) &&
+  bool ok = step(TakeOver(fd, exists ? &old : nullptr)) &&
             step(WriteAll(fd, bytes)) && step(fsync(fd) == 0);
   ok = step(close(fd) == 0) && ok;
-  ok = ok && step(rename(temporary.c_str(), path.c_str()) == 0);
-  if (!ok) {
-    *error = "cannot write " + path + ": " + reason;
-    unlink(temporary.c_str());
-  }
+  const bool renamed = ok && step(rename(temporary.c_str(), target.c_str()) == 0);
+  if (!renamed) unlink(temporary.c_str());
+  ok = renamed && step(SyncFolder(target));
+  if (!ok) *error = "cannot write " + path + ": " + reason;
   return ok;
 }
 

@@ -7,8 +7,11 @@
 #include <io.h>
 #include <shellapi.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
+#include "host/windows/SystemError.h"
 #include "host/windows/Wide.h"
 
 namespace host {
@@ -30,19 +33,42 @@ bool IsConsole(HANDLE handle, DWORD* mode) {
          GetConsoleMode(handle, mode);
 }
 
-void Write(DWORD which, FILE* stream, const std::string& utf8) {
+// The first write to standard output that failed: its reason, and whether
+// it was a pipe whose reader had gone.
+bool stdoutFailed = false;
+bool stdoutReaderGone = false;
+std::string stdoutReason;
+
+// False, with *reason set, when not every byte or character reached the
+// console or file.
+bool Write(DWORD which, FILE* stream, const std::string& utf8,
+           std::string* reason, bool* readerGone) {
   HANDLE handle = GetStdHandle(which);
   DWORD mode = 0;
   if (IsConsole(handle, &mode)) {
     fflush(stream);
     const std::wstring wide = Utf8ToWide(utf8);
     DWORD written = 0;
-    WriteConsoleW(handle, wide.data(), static_cast<DWORD>(wide.size()),
-                  &written, nullptr);
-    return;
+    if (WriteConsoleW(handle, wide.data(), static_cast<DWORD>(wide.size()),
+                      &written, nullptr) &&
+        written == wide.size())
+      return true;
+    *reason = SystemErrorText(GetLastError());
+    return false;
   }
-  fwrite(utf8.data(), 1, utf8.size(), stream);
-  fflush(stream);
+  _doserrno = 0;
+  const bool whole = fwrite(utf8.data(), 1, utf8.size(), stream) == utf8.size();
+  const int writeError = errno;
+  const bool flushed = fflush(stream) == 0;
+  if (whole && flushed) return true;
+  const int error = whole ? errno : writeError;
+  // A pipe without its reader: the runtime calls the system's code
+  // (ERROR_PIPE_NOT_CONNECTED under Wine, measured) EINVAL, so the code
+  // itself is looked at.
+  *readerGone = error == EPIPE || _doserrno == ERROR_PIPE_NOT_CONNECTED ||
+                _doserrno == ERROR_NO_DATA || _doserrno == ERROR_BROKEN_PIPE;
+  *reason = std::strerror(error ? error : EIO);
+  return false;
 }
 
 // Reads console characters up to the end of the line (Enter gives CR LF).
@@ -84,8 +110,30 @@ std::vector<std::string> ProgramArguments(int, char**) {
   return args;
 }
 
-void WriteOut(const std::string& utf8) { Write(STD_OUTPUT_HANDLE, stdout, utf8); }
-void WriteErr(const std::string& utf8) { Write(STD_ERROR_HANDLE, stderr, utf8); }
+void WriteOut(const std::string& utf8) {
+  std::string reason;
+  bool readerGone = false;
+  if (Write(STD_OUTPUT_HANDLE, stdout, utf8, &reason, &readerGone) || stdoutFailed)
+    return;
+  stdoutFailed = true;
+  stdoutReaderGone = readerGone;
+  stdoutReason = reason;
+}
+
+void WriteErr(const std::string& utf8) {
+  std::string reason;
+  bool readerGone = false;
+  Write(STD_ERROR_HANDLE, stderr, utf8, &reason, &readerGone);
+}
+
+OutputState StdoutState(std::string* reason) {
+  if (!stdoutFailed) return OutputState::kWritten;
+  if (stdoutReaderGone) return OutputState::kReaderGone;
+  *reason = stdoutReason;
+  return OutputState::kFailed;
+}
+
+void EndForGoneReader() {}
 
 bool StdinIsTerminal() {
   DWORD mode = 0;

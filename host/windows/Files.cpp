@@ -1,9 +1,12 @@
 // Implementation of the files seam for Windows: the accounts file read with
-// CreateFileW and ReadFile, and the output written to a new file beside its
-// name, then moved over it with MoveFileExW (MOVEFILE_REPLACE_EXISTING).
+// CreateFileW and ReadFile, and the output written to a new file beside the
+// file that its name leads to (GetFinalPathNameByHandleW), then moved over
+// that file with MoveFileExW (MOVEFILE_REPLACE_EXISTING, write-through).
 #include "host/Files.h"
 
 #include <windows.h>
+
+#include <vector>
 
 #include "host/windows/SystemError.h"
 #include "host/windows/Wide.h"
@@ -45,6 +48,26 @@ HANDLE CreateBeside(const std::wstring& path, std::wstring* temporary) {
   return INVALID_HANDLE_VALUE;
 }
 
+// The file that `path` leads to once its links are followed, so that the
+// output replaces the file a link points to and the link stays; `path`
+// itself when it cannot be opened (a new file).
+std::wstring FinalPath(const std::wstring& path) {
+  const HANDLE file = CreateFileW(
+      path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return path;
+  std::wstring final;
+  const DWORD n = GetFinalPathNameByHandleW(file, nullptr, 0, FILE_NAME_NORMALIZED);
+  if (n > 0) {
+    std::vector<wchar_t> buffer(n + 1);
+    const DWORD m = GetFinalPathNameByHandleW(file, buffer.data(), n + 1,
+                                              FILE_NAME_NORMALIZED);
+    if (m > 0 && m <= n) final.assign(buffer.data(), m);
+  }
+  CloseHandle(file);
+  return final.empty() ? path : final;
+}
+
 }  // namespace
 
 const char kAccountsFileRule[] = "";
@@ -76,7 +99,7 @@ bool ReadAccountsFile(const std::string& path, std::string* bytes,
 
 bool ReplaceOutputFile(const std::string& path, const std::string& bytes,
                  std::string* error) {
-  const std::wstring target = Utf8ToWide(path);
+  const std::wstring target = FinalPath(Utf8ToWide(path));
   std::wstring temporary;
   const HANDLE file = CreateBeside(target, &temporary);
   if (file == INVALID_HANDLE_VALUE) {

@@ -10,11 +10,15 @@ and the native vorn, with the real module against the provider simulator
   order of the file, as JSON Lines (read by json) and as Prometheus text
   (read by prometheus_client's parser), with as many card connections open
   at once as there are jobs. Wine gets a smaller file: it is slower.
-- OutputFile: --output replaces the file in one step, and leaves it alone
-  when the new one cannot be written.
+- OutputFile: --output replaces the file in one step, through its symbolic
+  links, with its owner, group and mode, syncs the folder, refuses a link
+  that others planted, and leaves the file alone when the new one cannot
+  be written.
+- ReaderGone: a reader that closes the pipe early ends the host quietly.
 - ProgressLine: the progress line on a pseudo-terminal.
 
-Needs Debian's python3-prometheus-client, for the python3 in /usr/bin.
+Needs Debian's python3-prometheus-client, for the python3 in /usr/bin,
+promtool (Debian's prometheus) and strace.
 """
 
 import http.client
@@ -27,6 +31,7 @@ import signal
 import subprocess
 import sys
 import tempfile
+import time
 import unittest
 
 from prometheus_client.parser import text_string_to_metric_families
@@ -129,14 +134,24 @@ def assert_json_lines(t, out, expected):
                     t.assertEqual(g[key], value, key)
 
 
+def assert_promtool_passes(t, text):
+    """Prometheus' own linter finds nothing: names, units, HELP and TYPE."""
+    done = subprocess.run(["promtool", "check", "metrics"], input=text.encode("utf-8"),
+                          capture_output=True, timeout=60)
+    t.assertEqual((done.returncode, done.stdout, done.stderr), (0, b"", b""))
+
+
 def assert_prometheus(t, text, expected):
-    """The exposition read by prometheus_client's parser: five gauges with
-    HELP, one sample an account labelled with its login, in the file's
-    order; a failed check only vorn_check_success 0 and its duration."""
+    """The exposition read by prometheus_client's parser and passed by
+    promtool: five gauges with HELP, one sample an account labelled with
+    its login, in the file's order; a failed check only vorn_check_success 0
+    and its duration. The period's end is the check's start plus the days
+    left, so within the last few minutes once they are taken off."""
+    assert_promtool_passes(t, text)
     families = {f.name: f for f in text_string_to_metric_families(text)}
     t.assertEqual(sorted(families), sorted(
-        ["vorn_balance", "vorn_overdraft", "vorn_tariff_days_left", "vorn_check_success",
-         "vorn_check_duration_seconds"]))
+        ["vorn_balance", "vorn_overdraft", "vorn_tariff_period_end_timestamp_seconds",
+         "vorn_check_success", "vorn_check_duration_seconds"]))
     for family in families.values():
         t.assertEqual(family.type, "gauge")
         t.assertTrue(family.documentation)
@@ -157,8 +172,14 @@ def assert_prometheus(t, text, expected):
         t.assertEqual([g[0] for g in got], [e[0] for e in ok], name)
         for (_, value), e in zip(got, ok):
             t.assertAlmostEqual(value, e[2][key], places=9, msg=(name, e[0]))
-    t.assertEqual(samples("vorn_tariff_days_left"),
-                  [(e[0], e[2]["tariffDaysLeft"]) for e in ok if e[2]["tariffDaysLeft"] != -1])
+    ends = samples("vorn_tariff_period_end_timestamp_seconds")
+    with_days = [e for e in ok if e[2]["tariffDaysLeft"] != -1]
+    t.assertEqual([g[0] for g in ends], [e[0] for e in with_days])
+    now = time.time()
+    for (login, value), e in zip(ends, with_days):
+        started = value - 86400 * e[2]["tariffDaysLeft"]
+        t.assertEqual(started, int(started), login)
+        t.assertTrue(now - 600 <= started <= now, (login, value, now))
 
 
 # ---- the table of cases ---------------------------------------------------------
@@ -243,7 +264,8 @@ class Readable(list):
 
 
 # name, file lines (None: the path in args is used as it is), arguments
-# ({file}: the accounts file), module, exit code, check.
+# ({file}: the accounts file), module, exit code, check, and where standard
+# output goes when it is not a file (test_hosts.run()).
 CASES = [
     ("table", SMALL_LINES, ["check-all", "{file}"], "real", 0,
      exactly(table("ok", "ok", "ok"))),
@@ -277,6 +299,12 @@ CASES = [
     ("readable by others", Readable(SMALL_LINES), ["check-all", "{file}"], "real", None,
      refused_or_read),
     ("missing file", None, ["check-all", "/nonexistent/accounts"], "real", 1, cannot_read),
+    # Standard output that cannot take the results: exit 1 with a message.
+    ("table, disk full", SMALL_LINES, ["check-all", "{file}"], "real", 1, hosts.FULL, "full"),
+    ("Prometheus, disk full", SMALL_LINES, ["check-all", "{file}", "--prometheus"], "real", 1,
+     hosts.FULL, "full"),
+    ("JSON Lines, standard output closed", SMALL_LINES, ["check-all", "{file}", "--json"], "real",
+     1, hosts.CLOSED, "closed"),
     ("module missing", SMALL_LINES,
      ["--json", "--module", "/nonexistent/vorn-module", "check-all", "{file}"], None, 1,
      load_failure_on_stderr),
@@ -306,9 +334,10 @@ DIFFERENT = {
 }
 
 # What the two hosts may print differently in every case: how long each
-# check took.
+# check took, and the times that count from its start.
 DURATIONS = [(rb'"seconds":[0-9.e+-]+', b'"seconds":<s>'),
-             (rb"(?m)^(vorn_check_duration_seconds\{.*\}) \S+$", rb"\1 <s>")]
+             (rb"(?m)^(vorn_check_duration_seconds\{.*\}) \S+$", rb"\1 <s>"),
+             (rb"(?m)^(vorn_tariff_period_end_timestamp_seconds\{.*\}) \S+$", rb"\1 <t>")]
 
 
 def comparable(r):
@@ -319,7 +348,7 @@ def comparable(r):
 
 
 class CheckAllCases(unittest.TestCase):
-    def run_case(self, name, lines, args, module, code, check):
+    def run_case(self, name, lines, args, module, code, check, output=None):
         results = []
         for host in built_hosts(self):
             with self.subTest(host=host.name):
@@ -327,7 +356,7 @@ class CheckAllCases(unittest.TestCase):
                 if lines is not None:
                     path = accounts_file(lines, getattr(lines, "mode", 0o600))
                 words = [a.replace("{file}", path or "") for a in args]
-                r = hosts.run(host, words, module=module)
+                r = hosts.run(host, words, module=module, output=output)
                 r.output_path = path and path + ".txt"
                 if code is not None:
                     self.assertEqual(r.code, code, (r.out, r.err))
@@ -345,10 +374,10 @@ class CheckAllCases(unittest.TestCase):
 
 
 def add_cases():
-    for name, lines, args, module, code, check in CASES:
-        def test(self, name=name, lines=lines, args=args, module=module, code=code, check=check):
-            self.run_case(name, lines, args, module, code, check)
-        setattr(CheckAllCases, "test_" + re.sub(r"\W+", "_", name), test)
+    for case in CASES:
+        def test(self, case=case):
+            self.run_case(*case)
+        setattr(CheckAllCases, "test_" + re.sub(r"\W+", "_", case[0]), test)
 
 
 add_cases()
@@ -452,6 +481,137 @@ class OutputFile(unittest.TestCase):
                     # The collector, another user, can read it as before.
                     self.assertEqual(os.stat(target).st_mode & 0o777, 0o644)
 
+    def test_writes_through_symbolic_links(self):
+        """A link stays a link: the file it leads to (through a relative
+        link, a chain of two, or to a file not there yet) is replaced by a
+        temporary file made beside it. Windows finds the file by opening it
+        (GetFinalPathNameByHandleW), so a link to no file is replaced there."""
+        chains = {"a link": ["../data/real.prom"],
+                  "a link to a link": ["second.prom", "../data/real.prom"],
+                  "a link to no file yet": ["../data/real.prom"]}
+        for host in built_hosts(self):
+            for name, chain in chains.items():
+                if host.name == "windows" and name == "a link to no file yet":
+                    continue
+                with self.subTest(host=host.name, chain=name):
+                    folder = tempfile.mkdtemp(dir=FILES)
+                    data, links = os.path.join(folder, "data"), os.path.join(folder, "links")
+                    os.mkdir(data)
+                    os.mkdir(links)
+                    real = os.path.join(data, "real.prom")
+                    if name != "a link to no file yet":
+                        with open(real, "w") as f:
+                            f.write("old\n")
+                    names = ["vorn.prom", "second.prom"][:len(chain)]
+                    for link, to in zip(names, chain):
+                        os.symlink(to, os.path.join(links, link))
+                    r = hosts.run(host, ["check-all", accounts_file(SMALL_LINES), "--prometheus",
+                                         "--output", os.path.join(links, "vorn.prom")],
+                                  module="real")
+                    self.assertEqual((r.code, r.out, r.err), (0, b"", b""))
+                    self.assertEqual([os.readlink(os.path.join(links, n)) for n in names], chain)
+                    self.assertEqual(os.listdir(data), ["real.prom"])
+                    with open(real, encoding="utf-8") as f:
+                        assert_prometheus(self, f.read(), SMALL)
+
+    def native_host(self):
+        host = hosts.HOSTS[1]
+        if not (host.built() and host.has_real_module()):
+            self.skipTest("the native host is not built")
+        if os.geteuid() != 0:
+            self.skipTest("needs root, to own files as other users")
+        return host
+
+    def run_as(self, host, accounts, target, uid=None, groups=()):
+        """The native host's check-all --output, as root or as `uid` with
+        the supplementary `groups`."""
+        def become():
+            os.setgroups(list(groups))
+            os.setgid(uid)
+            os.setuid(uid)
+        if uid is not None:
+            os.chown(accounts, uid, -1)
+            os.chmod(os.path.dirname(accounts), 0o755)
+        return subprocess.run(host.command + ["--module", host.real, "check-all", accounts,
+                                              "--prometheus", "--output", target],
+                              capture_output=True, timeout=120,
+                              preexec_fn=become if uid is not None else None)
+
+    def test_keeps_the_owner_group_and_mode(self):
+        """Root gives the new file the old one's owner and group; a user who
+        may not give the owner keeps at least the group, being in it; the
+        mode stays in both."""
+        host = self.native_host()
+        daemon, nobody = 1, 65534  # Debian's daemon group, and nobody
+        os.chmod(FILES, 0o755)
+        cases = [("root", 0, daemon, 0o640, None, (0, daemon)),
+                 ("nobody in the file's group", 0, daemon, 0o664, nobody, (nobody, daemon))]
+        for name, uid, gid, mode, runner, expected in cases:
+            with self.subTest(case=name):
+                folder = tempfile.mkdtemp(dir=FILES)
+                os.chmod(folder, 0o755)
+                target = os.path.join(folder, "vorn.prom")
+                with open(target, "w") as f:
+                    f.write("old\n")
+                os.chown(target, uid, gid)
+                os.chmod(target, mode)
+                if runner is not None:
+                    os.chown(folder, runner, -1)
+                done = self.run_as(host, accounts_file(SMALL_LINES), target, runner,
+                                   [gid] if runner is not None else ())
+                self.assertEqual((done.returncode, done.stderr), (0, b""))
+                status = os.stat(target)
+                self.assertEqual((status.st_uid, status.st_gid), expected)
+                self.assertEqual(status.st_mode & 0o7777, mode)
+                self.assertEqual(os.listdir(folder), ["vorn.prom"])
+
+    def test_refuses_a_link_that_others_planted(self):
+        """In a folder that everyone may write to (sticky, as /tmp), a link
+        owned by another user is not followed, as the system's
+        fs.protected_symlinks does not follow it: the file it points to
+        stays as it was."""
+        host = self.native_host()
+        shared = tempfile.mkdtemp(dir=FILES)
+        os.chmod(shared, 0o1777)
+        victim = os.path.join(tempfile.mkdtemp(dir=FILES), "victim")
+        with open(victim, "w") as f:
+            f.write("old\n")
+        link = os.path.join(shared, "vorn.prom")
+        os.symlink(victim, link)
+        os.lchown(link, 65534, 65534)
+        done = self.run_as(host, accounts_file(SMALL_LINES), link)
+        self.assertEqual(done.returncode, 1)
+        self.assertEqual(done.stderr.decode(), "vorn: cannot write %s: Permission denied\n" % link)
+        self.assertEqual(os.readlink(link), victim)
+        self.assertEqual(os.listdir(shared), ["vorn.prom"])
+        with open(victim) as f:
+            self.assertEqual(f.read(), "old\n")
+
+    def test_syncs_the_folder_after_the_rename(self):
+        """The folder's entry is made durable: strace sees the new file
+        synced, renamed over the old one, then its folder opened and
+        synced."""
+        host = self.native_host()
+        folder, target, accounts = self.prepare()
+        log = os.path.join(folder, "..", "strace.log")
+        done = subprocess.run(["strace", "-f", "-qq", "-o", log, "-e",
+                               "trace=openat,rename,renameat,renameat2,fsync,close"]
+                              + host.command + ["--module", host.real, "check-all", accounts,
+                                                "--output", target],
+                              capture_output=True, timeout=120)
+        self.assertEqual(done.returncode, 0, done.stderr)
+        with open(log) as f:
+            calls = [re.sub(r"^\d+ +", "", l) for l in f.read().splitlines()]
+        renamed = [i for i, c in enumerate(calls)
+                   if re.match(r'rename\w*\(.*"%s"\) += 0$' % re.escape(target), c)]
+        self.assertEqual(len(renamed), 1, calls)
+        after = calls[renamed[0] + 1:]
+        opened = re.match(r'openat\(AT_FDCWD, "%s", O_RDONLY\|O_CLOEXEC\|O_DIRECTORY\) = (\d+)$'
+                          % re.escape(folder), after[0])
+        self.assertTrue(opened, after[:3])
+        self.assertRegex(after[1], r"^fsync\(%s\) += 0$" % opened.group(1))
+        self.assertTrue(any(re.match(r"fsync\(\d+\) += 0$", c) for c in calls[:renamed[0]]))
+
     def test_a_failed_write_leaves_the_old_file(self):
         """The new file cannot grow past 100 bytes (RLIMIT_FSIZE, Linux
         only: under Wine the limit would hit the wineserver too)."""
@@ -475,6 +635,31 @@ class OutputFile(unittest.TestCase):
         self.assertEqual(os.stat(target).st_ino, inode)
         with open(target) as f:
             self.assertEqual(f.read(), "old\n")
+
+
+# ---- a reader that goes away ----------------------------------------------------
+
+class ReaderGone(unittest.TestCase):
+    """`check-all FILE | head -1`: a reader that closes the pipe before the
+    results come ends the host quietly, as other tools end: by SIGPIPE on
+    Linux, also when SIGPIPE was ignored (the write then fails with EPIPE);
+    with exit 1 on Windows, which has no such signal."""
+
+    def test_ends_quietly(self):
+        for host in built_hosts(self):
+            for sigpipe in ("default", "ignored"):
+                with self.subTest(host=host.name, sigpipe=sigpipe):
+                    path = accounts_file(SMALL_LINES)
+                    module = [] if host.name == "windows" else ["--module", host.real]
+                    process = subprocess.Popen(
+                        host.command + module + ["check-all", path], stdout=subprocess.PIPE,
+                        stderr=subprocess.PIPE, restore_signals=sigpipe == "default")
+                    process.stdout.close()
+                    with process.stderr:
+                        err = process.stderr.read()
+                    code = process.wait(timeout=120)
+                    self.assertEqual(err, b"")
+                    self.assertEqual(code, -signal.SIGPIPE if host.name == "linux" else 1)
 
 
 # ---- the progress line --------------------------------------------------------------

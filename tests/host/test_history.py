@@ -294,12 +294,7 @@ class Prometheus(Base):
                                delta=600)
         lint = subprocess.run(["promtool", "check", "metrics"], input=r.stdout,
                               capture_output=True, timeout=60)
-        problems = (lint.stdout + lint.stderr).decode().splitlines()
-        # vorn_tariff_days_left is being renamed to a timestamp in seconds
-        # on its own branch; any other problem fails.
-        others = [p for p in problems if p.strip() and "vorn_tariff_days_left" not in p]
-        self.assertEqual(others, [])
-        self.assertTrue(lint.returncode == 0 or problems, problems)
+        self.assertEqual(lint.returncode, 0, (lint.stdout + lint.stderr).decode())
 
     def test_no_gauge_without_record(self):
         r = vorn("check-all", accounts_file([falling(0)]), "--prometheus")

@@ -23,6 +23,7 @@ import pty
 import re
 import select
 import shutil
+import signal
 import subprocess
 import tempfile
 import termios
@@ -68,6 +69,10 @@ def cp1251_text(data):
     return "".join("\u0098" if b == 0x98 else bytes([b]).decode("cp1251") for b in data)
 
 
+with open(os.path.join(ROOT, "VERSION")) as f:
+    VERSION = f.read().strip()
+
+
 # What the stand-in module answers (StubModule.cpp).
 STUB_DESCRIPTION = cp1251_text(bytes(range(1, 256)))
 STUB_GUID = "{00000000-0000-0000-0000-000000000001}"
@@ -90,9 +95,14 @@ class Result:
         return self.code, out, err
 
 
-def run(host, args, stdin=b"", module="stub"):
+def close_stdout():
+    os.close(1)
+
+
+def run(host, args, stdin=b"", module="stub", output=None):
     """Runs the host with `args`; module "stub", "real" or None (the
-    default module, or the one that args name)."""
+    default module, or the one that args name); standard output a file, or
+    with `output` "full" /dev/full, with "closed" none at all."""
     command = list(host.command)
     if module == "stub":
         command += ["--module", host.stub]
@@ -100,9 +110,11 @@ def run(host, args, stdin=b"", module="stub"):
         command += ["--module", host.real]
     # Files, not pipes, take the output: the wineserver that the first Wine
     # program starts would hold a pipe open for seconds after it ends.
-    with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:
-        done = subprocess.run(command + args, input=stdin, stdout=out, stderr=err,
-                              cwd=WORK, timeout=120)
+    with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err, \
+            open("/dev/full", "wb") as full:
+        done = subprocess.run(command + args, input=stdin, stderr=err, cwd=WORK, timeout=120,
+                              stdout={"full": full, "closed": None}.get(output, out),
+                              preexec_fn=close_stdout if output == "closed" else None)
         out.seek(0)
         err.seek(0)
         return Result(host, done.returncode, out.read(), err.read())
@@ -187,6 +199,73 @@ def masked_signin(form):
     return check
 
 
+def output_lost(reason):
+    """Standard output could not take the text: a message says so."""
+    def check(t, r):
+        t.assertEqual(r.out, b"")
+        t.assertEqual(r.err.decode("utf-8"),
+                      "%s: cannot write standard output: %s\n" % (r.host.program, reason))
+    return check
+
+
+FULL = output_lost("No space left on device")
+CLOSED = output_lost("Bad file descriptor")
+
+
+def linux_module_version(path):
+    """What the native host reads from a library's real file name: its
+    suffix after ".so." (libvorn.so.1.0.0.3), else "unknown"."""
+    name = os.path.basename(os.path.realpath(path))
+    suffix = name.partition(".so.")[2]
+    return suffix if re.fullmatch(r"\d+(\.\d+)*", suffix) else "unknown"
+
+
+def version_text(module_version):
+    def check(t, r):
+        lines = r.out.decode("utf-8").splitlines()
+        t.assertEqual(lines[0], "%s %s" % (r.host.program, VERSION))
+        t.assertTrue(lines[1].startswith("Module file:      "), lines)
+        t.assertTrue(lines[1].endswith(os.path.basename(r.host.stub)), lines)
+        t.assertEqual(lines[2:], ["Module version:   " + module_version])
+    return check
+
+
+def real_version(t, r):
+    """The DLL's version resource holds VERSION; the native library's file
+    name, as the build lays it out."""
+    got = r.json()
+    expected = VERSION if r.host.name == "windows" else linux_module_version(r.host.real)
+    t.assertEqual((got["ok"], got["version"], got["moduleVersion"]), (True, VERSION, expected))
+
+
+def version_without_module(t, r):
+    t.assertEqual(r.out.decode(), "%s %s\n" % (r.host.program, VERSION))
+    t.assertTrue(r.err.decode().startswith("%s: cannot load " % r.host.program), r.err)
+
+
+def masked_cut_signin(login):
+    """The form data cut inside the password (the stand-in module's form
+    holds 1,023 bytes): the part that is left is masked."""
+    def check(t, r):
+        t.assertEqual(r.json()["postData"], "Login=%s&Password=********" % login)
+        t.assertNotIn(b"hunt", r.out)
+    return check
+
+
+def no_part_of_password(t, r):
+    """Whatever the real module does with a long login, nothing after
+    "Password=" shows but the mask."""
+    value = r.json()["postData"].partition("Password=")[2]
+    t.assertTrue(value == "" or value.startswith("********"), value)
+    t.assertNotIn(b"hunt", r.out)
+
+
+def connection_failure_kept(t, r):
+    """A password of digits leaves the module's own text and its code as they are."""
+    t.assertRegex(r.json()["error"],
+                  r"^Не удалось установить соединение с сервером! Код ошибки: \d+\.$")
+
+
 def help_text(t, r):
     text = r.out.decode("utf-8")
     t.assertIn("--password-stdin", text)
@@ -237,7 +316,8 @@ def real_failure(t, r):
 
 
 CASES = [
-    # name, arguments, stdin, module, exit code, check; same across hosts
+    # name, arguments, stdin, module, exit code, check, and where standard
+    # output goes when it is not a file (run()); same across hosts
     ("help", ["--help"], b"", None, 0, help_text),
     ("unknown option", ["--bogus", "info"], b"", None, 2, usage_error("unknown option --bogus")),
     ("unknown command", ["bogus"], b"", None, 2, usage_error("unknown command 'bogus'")),
@@ -278,6 +358,26 @@ CASES = [
      usage_error("PASSWORD holds a zero byte, which the module cannot take")),
     ("signin masks the password", ["--json", "signin", "user", "--password-stdin"], b"p&ss\n",
      "stub", 0, masked_signin("Login=user&Password=********")),
+    ("signin cut inside the password", ["--json", "signin", "a" * 1000, "--password-stdin"],
+     b"hunter2-and-more\n", "stub", 0, masked_cut_signin("a" * 1000)),
+    ("version, stand-in module", ["--version"], b"", "stub", 0, version_text("unknown")),
+    ("version, module missing", ["-V", "--module", "/nonexistent/vorn-module"], b"", None, 1,
+     version_without_module),
+    # Standard output that cannot take the text (a full disk, a closed
+    # file): exit 1 with a message, whatever the command.
+    ("help, disk full", ["--help"], b"", None, 1, FULL, "full"),
+    ("info, disk full", ["--json", "info"], b"", "stub", 1, FULL, "full"),
+    ("hints, disk full", ["hints"], b"", "stub", 1, FULL, "full"),
+    ("pay, disk full", ["pay", "40001"], b"", "stub", 1, FULL, "full"),
+    ("signin, disk full", ["signin", "user", "--password-stdin"], b"pw\n", "stub", 1, FULL, "full"),
+    ("check, disk full", ["check", "x", "--password-stdin"], b"pw\n", "stub", 1, FULL, "full"),
+    ("failed check, disk full", ["--json", "check", "x", "--password-stdin"], b"\n", "stub", 1,
+     FULL, "full"),
+    ("module missing, disk full", ["--json", "--module", "/nonexistent/vorn-module", "info"], b"",
+     None, 1, FULL, "full"),
+    ("info, standard output closed", ["info"], b"", "stub", 1, CLOSED, "closed"),
+    ("check, standard output closed", ["--json", "check", "x", "pw"], b"", "stub", 1, CLOSED,
+     "closed"),
     ("icon", ["icon", "out.ico"], b"", None, None, icon_or_no_window_system),
     # The real module, against the simulator.
     ("menu", ["--json", "menu"], b"", None, None, menu_or_no_window_system),
@@ -295,6 +395,15 @@ CASES = [
      real_failure),
     ("wrong password, text", ["check", "1234567", "wrong"], b"", "real", 1, None),
     ("real info", ["--json", "info"], b"", "real", 0, None),
+    ("real check, disk full", ["check", "1234567", "--password-stdin"], b"secret\n", "real", 1,
+     FULL, "full"),
+    ("real version", ["--json", "--version"], b"", "real", 0, real_version),
+    ("real signin, long login", ["--json", "signin", "a" * 1000, "--password-stdin"],
+     b"hunter2-and-more\n", "real", 0, no_part_of_password),
+    ("connection failure, password 0", ["--json", "check", "reset", "--password-stdin"], b"0\n",
+     "real", 1, connection_failure_kept),
+    ("connection failure, password 1200", ["--json", "check", "reset", "--password-stdin"],
+     b"1200\n", "real", 1, connection_failure_kept),
     ("real signin", ["--json", "signin", "1234567", "--password-stdin"], b"p&ss\n", "real", 0,
      masked_signin("Login=1234567&Password=********&B1=.")),
 ]
@@ -306,13 +415,19 @@ DIFFERENT = {
     "module missing": "the system's own reason follows the path (FormatMessage, dlerror)",
     "icon": "only Windows has a window system",
     "menu": "only Windows has a window system",
+    "version, stand-in module": "each names its own program",
+    "version, module missing": "each names its own program, and the system's reason differs",
+    "real version": "the module's version comes from a resource or from a file name",
+    "connection failure, password 0": "Wine may let the send to a server that resets succeed "
+                                      "(code 0, docs/reliability.md)",
+    "connection failure, password 1200": "as for password 0",
 }
 
 
 class HostCases(unittest.TestCase):
     """One test per case: every built host, then the two compared."""
 
-    def run_case(self, name, args, stdin, module, code, check):
+    def run_case(self, name, args, stdin, module, code, check, output=None):
         results = []
         for host in HOSTS:
             if not host.built():
@@ -320,7 +435,7 @@ class HostCases(unittest.TestCase):
             with self.subTest(host=host.name):
                 if module == "real" and not host.has_real_module():
                     self.skipTest("%s is not built yet" % host.real)
-                r = run(host, args, stdin, module)
+                r = run(host, args, stdin, module, output)
                 if code is not None:
                     self.assertEqual(r.code, code, (r.out, r.err))
                 if check:
@@ -332,13 +447,71 @@ class HostCases(unittest.TestCase):
             self.assertEqual(results[0].normalised(), results[1].normalised())
 
 
+class NativeModuleVersion(unittest.TestCase):
+    """The native host takes the module's version from the name of the file
+    that the loaded path leads to, as Debian lays a library out:
+    libvorn.so.1 a link to libvorn.so.1.0.0.3."""
+
+    def test_version_from_the_real_file_name(self):
+        host = HOSTS[1]
+        if not host.built():
+            self.skipTest("the native host is not built")
+        folder = tempfile.mkdtemp(dir=WORK)
+        shutil.copy(host.stub, os.path.join(folder, "libvorn.so.1.0.0.3"))
+        os.symlink("libvorn.so.1.0.0.3", os.path.join(folder, "libvorn.so.1"))
+        shutil.copy(host.stub, os.path.join(folder, "libvorn.so.7"))
+        for name, version in [("libvorn.so.1", "1.0.0.3"), ("libvorn.so.7", "7")]:
+            with self.subTest(module=name):
+                r = run(host, ["--json", "--version", "--module", os.path.join(folder, name)],
+                        module=None)
+                self.assertEqual(r.json()["moduleVersion"], version)
+
+
+# A shell's job control, as small as it gets: runs the command as a job of
+# its own process group in the foreground of the terminal, and exits with
+# its status once it ends. The job stops on Ctrl+Z (its group has a parent
+# in the session, so the system does not drop the stop) and the test
+# continues it with SIGCONT, as `fg` does.
+JOB_CONTROL = r"""
+import os, signal, sys
+signal.signal(signal.SIGTTOU, signal.SIG_IGN)
+pid = os.fork()
+if pid == 0:
+    os.setpgid(0, 0)
+    os.tcsetpgrp(0, os.getpgrp())
+    signal.signal(signal.SIGTTOU, signal.SIG_DFL)
+    os.execvp(sys.argv[1], sys.argv[1:])
+_, status = os.waitpid(pid, 0)
+sys.exit(os.WEXITSTATUS(status) if os.WIFEXITED(status) else 128 + os.WTERMSIG(status))
+"""
+
+
+def echoes(fd):
+    return bool(termios.tcgetattr(fd)[3] & termios.ECHO)
+
+
+def process_state(pid):
+    """The state letter of /proc/PID/stat: "S" sleeping, "T" stopped."""
+    with open("/proc/%d/stat" % pid) as f:
+        return f.read().rsplit(")", 1)[1].split()[0]
+
+
+def wait_for(condition, seconds=30):
+    end = time.time() + seconds
+    while not condition() and time.time() < end:
+        time.sleep(0.02)
+    return condition()
+
+
 class Terminal:
     """A program run with a pseudo-terminal as its controlling terminal,
     standard input and standard error; standard output goes to a file, or
-    with `all_on_terminal` to the terminal too."""
+    with `all_on_terminal` to the terminal too. `settings` are the
+    terminal's before the program starts."""
 
     def __init__(self, command, all_on_terminal=False):
         self.master, self.slave = pty.openpty()
+        self.settings = termios.tcgetattr(self.slave)
         self.out = tempfile.TemporaryFile()
         self.seen = b""
 
@@ -370,7 +543,8 @@ class Terminal:
         its standard output, and whether the terminal echoes again."""
         code = self.process.wait(timeout=60)
         self.read_until(b"\0", seconds=0.5)  # what is left to show
-        echo = bool(termios.tcgetattr(self.slave)[3] & termios.ECHO)
+        echo = echoes(self.slave)
+        self.settings_after = termios.tcgetattr(self.slave)
         os.close(self.slave)
         os.close(self.master)
         self.out.seek(0)
@@ -423,22 +597,85 @@ class PasswordPrompt(unittest.TestCase):
                 t.finish()
                 self.assertIn(self.PASSWORD.encode(), t.seen)
 
-    def test_interrupted_prompt_leaves_echo_on(self):
+    def test_every_way_out_leaves_the_terminal_as_it_was(self):
+        """Ctrl+C ends the host by SIGINT, Ctrl+D (end of input) with a usage
+        error; SIGTERM and SIGHUP end it as they would have. (Wine's console
+        has no end of input or signals of this kind.)"""
+        ways = [("Ctrl+C", b"\x03", None, [-signal.SIGINT, 1]),
+                ("Ctrl+D", b"\x04", None, [2]),
+                ("SIGTERM", b"", signal.SIGTERM, [-signal.SIGTERM]),
+                ("SIGHUP", b"", signal.SIGHUP, [-signal.SIGHUP])]
         for host in self.hosts():
-            with self.subTest(host=host.name):
-                t = Terminal(host.command + ["--module", host.stub, "check", "абонент"])
-                self.type_after_prompt(host, t, b"\x03")  # Ctrl+C
-                code, shown, out, echo = t.finish()
-                self.assertEqual(out, b"")
-                self.assertTrue(echo, "the terminal was left without echo")
+            for name, typed, sent, codes in ways:
+                if host.name == "windows" and name != "Ctrl+C":
+                    continue
+                with self.subTest(host=host.name, way=name):
+                    t = Terminal(host.command + ["--module", host.stub, "check", "абонент"])
+                    self.type_after_prompt(host, t, typed)
+                    if sent:
+                        t.process.send_signal(sent)
+                    code, shown, out, echo = t.finish()
+                    self.assertEqual(out, b"")
+                    self.assertTrue(echo, "the terminal was left without echo")
+                    if host.name == "linux":
+                        self.assertIn(code, codes, shown)
+                        self.assertEqual(t.settings_after, t.settings)
+
+    def test_ctrl_z_then_fg_shows_nothing(self):
+        """Ctrl+Z at the prompt: the job stops with the terminal echoing
+        again; after SIGCONT (`fg`) echo is off again, the prompt shows
+        anew, and nothing typed after it shows. What was typed before Ctrl+Z
+        is dropped, as the terminal drops it."""
+        host = HOSTS[1]
+        if not host.built():
+            self.skipTest("the native host is not built")
+        t = Terminal(["python3", "-c", JOB_CONTROL] + host.command +
+                     ["--module", host.stub, "--json", "check", "абонент"])
+        self.assertTrue(t.read_until(b"Password:"), t.seen)
+        with open("/proc/%d/task/%d/children" % (t.process.pid, t.process.pid)) as f:
+            job = int(f.read())
+        self.assertFalse(echoes(t.slave))
+        t.type(b"typed before")
+        t.type(b"\x1a")  # Ctrl+Z
+        self.assertTrue(wait_for(lambda: process_state(job) == "T"), "the job did not stop")
+        self.assertTrue(echoes(t.slave), "stopped with echo off")
+        self.assertEqual(termios.tcgetattr(t.slave), t.settings)
+        t.seen = b""
+        os.kill(job, signal.SIGCONT)
+        self.assertTrue(t.read_until(b"Password:"), "no prompt after fg: %r" % t.seen)
+        self.assertFalse(echoes(t.slave), "echo on after fg")
+        t.type(self.PASSWORD.encode() + b"\r")
+        code, shown, out, echo = t.finish()
+        self.assertEqual(code, 0, shown)
+        stub_check("абонент / EF E0 F0 EE EB FC")(self, Result(host, code, out, b""))
+        self.assertNotIn(self.PASSWORD.encode(), shown)
+        self.assertTrue(echo)
+        self.assertEqual(t.settings_after, t.settings)
+
+    def test_ctrl_z_without_job_control_goes_on_hidden(self):
+        """No shell controls the job (its group is orphaned): the system
+        drops the stop, so the prompt goes on at once, echo off again."""
+        host = HOSTS[1]
+        if not host.built():
+            self.skipTest("the native host is not built")
+        t = Terminal(host.command + ["--module", host.stub, "--json", "check", "абонент"])
+        self.assertTrue(t.read_until(b"Password:"), t.seen)
+        t.seen = b""
+        t.type(b"\x1a")
+        self.assertTrue(t.read_until(b"Password:"), t.seen)
+        self.assertFalse(echoes(t.slave))
+        t.type(self.PASSWORD.encode() + b"\r")
+        code, shown, out, echo = t.finish()
+        self.assertEqual(code, 0, shown)
+        self.assertNotIn(self.PASSWORD.encode(), shown)
+        self.assertEqual(t.settings_after, t.settings)
 
 
 def add_cases():
-    for name, args, stdin, module, code, check in CASES:
-        def test(self, name=name, args=args, stdin=stdin, module=module, code=code,
-                 check=check):
-            self.run_case(name, args, stdin, module, code, check)
-        setattr(HostCases, "test_" + re.sub(r"\W+", "_", name), test)
+    for case in CASES:
+        def test(self, case=case):
+            self.run_case(*case)
+        setattr(HostCases, "test_" + re.sub(r"\W+", "_", case[0]), test)
 
 
 add_cases()
