@@ -9,6 +9,7 @@
 
 #include <vector>
 
+#include "host/CodePage.h"
 #include "tests/e2e/AddressSpace.h"
 #include "tests/e2e/E2eSupport.h"
 
@@ -67,6 +68,9 @@ TEST_F(MemoryShortageE2e, ACheckShortOfMemoryFailsAndTheHostLivesOn) {
       AddressSpaceHog hog(leave);
       r = Check("big1m_code_first", "x");
     }
+    // The test's own conversion of the text to UTF-8 may have found no
+    // memory either: convert the module's bytes again now that it is back.
+    r.error = host::ModuleToUtf8(r.errorBytes.c_str());
     SCOPED_TRACE(leave);
     printf("[ result ] %u KiB left: %s\n", (unsigned)(leave >> 10),
            r.result ? ("success, money " + std::to_string(r.money)).c_str() : r.error.c_str());

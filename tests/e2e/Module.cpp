@@ -23,8 +23,8 @@ bool Open(loader::Module& module, std::string* error) {
 
 // Reads what the module wrote into a sentinel-filled buffer of `size`
 // bytes whose capacity was `capacity`; false when it wrote past its zero.
-bool ReadBuffer(const std::vector<char>& buffer, uint32_t capacity, std::string& text,
-                bool& written) {
+bool ReadBuffer(const std::vector<char>& buffer, uint32_t capacity, std::string& bytes,
+                std::string& text, bool& written) {
   const size_t limit = capacity ? capacity : VORN_MIN_BUFFER;
   size_t zero = 0;
   while (zero < buffer.size() && buffer[zero] != '\0') ++zero;
@@ -33,7 +33,8 @@ bool ReadBuffer(const std::vector<char>& buffer, uint32_t capacity, std::string&
   if (zero >= limit) return false;
   for (size_t i = zero + 1; i < buffer.size(); ++i)
     if (buffer[i] != Sentinel) return false;
-  text = host::ModuleToUtf8(buffer.data());
+  bytes = buffer.data();
+  text = host::ModuleToUtf8(bytes.c_str());
   return true;
 }
 
@@ -88,8 +89,9 @@ CheckResult CheckWith(const Exports& m, const std::string& login, const std::str
                                tariffCapacity, &r.tariffDays, &r.tariffDaysLeft, error.data(),
                                errorCapacity, 0);
   r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  r.boundsKept = ReadBuffer(tariff, tariffCapacity, r.tariff, r.tariffWritten) &&
-                 ReadBuffer(error, errorCapacity, r.error, r.errorWritten);
+  std::string tariffBytes;
+  r.boundsKept = ReadBuffer(tariff, tariffCapacity, tariffBytes, r.tariff, r.tariffWritten) &&
+                 ReadBuffer(error, errorCapacity, r.errorBytes, r.error, r.errorWritten);
   return r;
 }
 

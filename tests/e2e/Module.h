@@ -49,6 +49,7 @@ struct CheckResult {
   int32_t tariffDays = UntouchedDays, tariffDaysLeft = UntouchedDays;
   std::string tariff;      // as written, UTF-8; empty if untouched
   std::string error;       // as written, UTF-8; empty if untouched
+  std::string errorBytes;  // as written, in the module's code page
   bool tariffWritten = false, errorWritten = false;
   bool boundsKept = true;  // nothing written past a zero within capacity
   double seconds = 0;      // wall time of the call
