@@ -72,13 +72,33 @@ const Fault Faults[] = {
     {"hostDoesNotResolve", {"/hosts?name=billing.vorn.example&addr=none"}, "load0001", "pw0001",
      Both(Fails(12007, 3))},
     {"connectionRefused", {"/listen?port=80&on=0"}, "load0001", "pw0001", Both(Fails(12029, 3))},
+    // The waits that only the 60-second limit ends under Wine, whose WinINet
+    // bounds none of them: the vorn.dll gives up on the check at the limit
+    // (its last second is the margin: the limit runs from the call, on the
+    // tick count, and the host's thread must be scheduled again) and leaves
+    // the blocked call to end alone. libvorn.so ends each sooner, with its
+    // own time-outs.
+    //
     // A port whose accept queue is full: the connect is never answered.
     // libvorn.so gives up after its 10-second connect time-out. Wine's
-    // WinINet sets no time-out on a connect: it waits until the kernel gives
-    // up its retries, after about 130 s, far beyond the limit of a check,
-    // which then ends with the limit's code.
+    // WinINet sets no time-out on a connect and would wait until the kernel
+    // gives up its retries, after about 130 s.
     {"connectNeverAnswered", {"/listen?port=80&on=full"}, "load0001", "pw0001",
-     {Fails(12002, 150, 120).Requests(0), Fails(12002, 12, 9).Requests(0)}, 0, nullptr,
+     {Fails(12002, 61, 59).Requests(0), Fails(12002, 12, 9).Requests(0)}, 0, nullptr,
+     Runs::Long},
+    // Name servers that never answer (a machine without a network): the
+    // name is not in the hosts file, and the resolver's lookup would last
+    // 150 s. libvorn.so counts the lookup into its connect time-out and
+    // does not wait for curl's lookup thread once that has run out.
+    {"nameServersNeverAnswer", {"/hosts?name=billing.vorn.example&addr=none", "/dns?answer=never"},
+     "load0001", "pw0001", {Fails(12002, 61, 59).Requests(0), Fails(12002, 12, 9).Requests(0)}, 0,
+     nullptr, Runs::Long},
+    // A status line, then a header line every 0.5 s for 150 s: Wine's
+    // WinINet reads the head for as long as it comes. libvorn.so gives the
+    // whole head its 10-second receive time-out, and fails with the code
+    // that Wine gives a receive time-out before the head (12030).
+    {"headTrickledForEver", {"/hang?ms=150000"}, "trickle_head", "x",
+     {Fails(12002, 61, 59).Requests(1), Fails(12030, 12, 9).Requests(1)}, 0, nullptr,
      Runs::Long},
     // A TLS port that accepts and says nothing. libvorn.so counts the
     // handshake into its connect time-out; Wine sets none on a handshake and
