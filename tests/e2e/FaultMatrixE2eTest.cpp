@@ -168,12 +168,13 @@ const Fault Faults[] = {
      Both(Fails(12057, 3).Requests(0))},
     // The 60-second limit of a whole check. Wine's WinINet keeps the receive
     // time-out that was in force at the send for every read of the reply, so
-    // a byte every 9 s may carry a read up to that time-out past the limit;
-    // libvorn.so shortens each wait to what is left of the limit.
+    // a byte every 9 s may carry a read up to that time-out past the limit:
+    // vorn.dll gives the check up at the limit and leaves that read to end
+    // alone. libvorn.so shortens each wait to what is left of the limit.
     {"trickleOfABytePer400ms", {}, "trickle", "x", Both(Fails(12002, 61, 59)), 0, nullptr,
      Runs::IntoTheLimit},
-    {"trickleOfABytePer9s", {}, "trickle9s", "x", {Fails(12002, 71, 59), Fails(12002, 61, 59)}, 0,
-     nullptr, Runs::IntoTheLimit},
+    {"trickleOfABytePer9s", {}, "trickle9s", "x", Both(Fails(12002, 61, 59)), 0, nullptr,
+     Runs::IntoTheLimit},
     // 100 bytes at once, then a trickle: no read may wait for more than came.
     {"burstThenTrickle", {}, "burst_trickle", "x", Both(Fails(12002, 61, 59)), 0, nullptr,
      Runs::IntoTheLimit},
