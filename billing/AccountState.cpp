@@ -94,10 +94,10 @@ QueryJob* NewJob(const char* login, const char* password, const TDeadline& deadl
   return job;
 }
 
-// A check that ended before it ran: the connection-failure text with the
-// code `code`, or the last error when `code` is 0.
+// A check that ended without its own result: the connection-failure text
+// with the code.
 bool Fail(const HostOutputs& outputs, uint32_t code) {
-  if (code) platform::SetLastError(code);
+  platform::SetLastError(code);
   TBillingInfo info;
   Step(info, false);
   CopyResults(info, outputs);
