@@ -144,8 +144,10 @@ const Fault Faults[] = {
     {"fourMebibyteBody", {}, "big4m", "x", Both(Succeeds(10)), 4194.304, "4 MiB"},
     // Longer bodies are not collected: announced, they are not read at all,
     // but Wine's WinINet drains the unread body of a kept-alive reply when
-    // the request is closed, which takes it some seconds for 64 MiB.
-    {"body64MiBAnnounced", {}, "big64m", "x", Both(Fails(12152, 10))},
+    // the request is closed, which takes it some seconds for 64 MiB: 2 to
+    // 10 s, as fast as the simulator sends, 10.2 s while the whole of
+    // `make test` ran (measured).
+    {"body64MiBAnnounced", {}, "big64m", "x", {Fails(12152, 20), Fails(12152, 10)}},
     {"body64MiBUnannounced", {}, "big64m_open", "x", Both(Fails(12152, 5))},
     {"fourByteUtf8Sequence", {}, "utf8_4", "x", Both(Invalid(3))},
     {"bodyCutInsideTwoByteSequence", {}, "utf8_cut2", "x", Both(Invalid(3))},
