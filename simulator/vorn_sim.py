@@ -670,6 +670,10 @@ class PortServer:
                 self._trickle_head(sock)
                 return
             if reply.mode == "reset":       # close with RST, nothing sent
+                # after a moment, so that the client waits for the answer
+                # when the reset comes (Wine's WinINet, reset while it was
+                # still sending, let the send succeed with status 0)
+                time.sleep(0.3)
                 sock.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
                 return
             if reply.mode == "close_unanswered":
