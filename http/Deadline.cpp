@@ -11,13 +11,12 @@ uint32_t StepTimeoutMs(uint32_t remaining) {
   return remaining < SessionTimeoutMs ? remaining : SessionTimeoutMs;
 }
 
-// Milliseconds left; 0 once the limit has passed.
+}  // namespace
+
 uint32_t RemainingMs(const TDeadline& deadline) {
   const uint32_t passed = platform::GetTickCount() - deadline.StartTick;
   return passed < CheckTimeLimitMs ? CheckTimeLimitMs - passed : 0;
 }
-
-}  // namespace
 
 TDeadline StartDeadline() { return {platform::GetTickCount()}; }
 

@@ -19,6 +19,9 @@ struct TDeadline {
 // A check's limit that starts now.
 TDeadline StartDeadline();
 
+// Milliseconds left of the limit; 0 once it has passed.
+uint32_t RemainingMs(const TDeadline& deadline);
+
 // True while time remains. Once it is up: false, with the platform's
 // time-out code as the last error, whatever code a step left there.
 bool TimeLeft(const TDeadline& deadline);

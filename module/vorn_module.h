@@ -34,8 +34,14 @@
  * Every copy writes the text, cut to at most capacity - 1 bytes, and one
  * zero byte; no byte after that zero is ever written.
  *
- * Every export runs on the caller's thread and returns; the module keeps no
+ * Every export returns on the caller's thread, and writes the host's
+ * variables and buffers only there, before it returns; the module keeps no
  * state between calls, so exports may be called from several threads at once.
+ * GetAccountState gives up 60 seconds after it was called (the
+ * connection-failure text with code 12002). The DLL runs each check on a
+ * thread of its own for that and, at the limit, leaves it to end by itself
+ * when WinINet lets go of it; that thread holds its own reference on the
+ * DLL, which therefore stays loaded until it ends, even after FreeLibrary.
  */
 #ifndef VORN_MODULE_H
 #define VORN_MODULE_H

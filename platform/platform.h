@@ -129,6 +129,23 @@ int WideCharToMultiByte(uint32_t codePage, uint32_t flags,
                         int textCapacity, const char* defaultChar,
                         int* usedDefaultChar);
 
+// ---- Bounded work (kernel32) ------------------------------------------------
+// Runs work(context) and waits at most `timeoutMs` for it to end. A blocking
+// WinINet call cannot be cut short from inside, so the Windows backend runs
+// the work on a thread of its own that holds its own reference on the
+// module; the others run it on the caller's thread, where their own
+// time-outs bound every wait, and it is always Done.
+enum class WorkOutcome {
+  Done,        // it ended in time: the context is the caller's again
+  Abandoned,   // the time ran out: the work goes on alone and, when it
+               // ends, calls release(context); the caller must not touch it
+  NotStarted,  // it could not be started (the last error says why): the
+               // work never ran, and the context is the caller's
+};
+using WorkFunction = void (*)(void* context);
+WorkOutcome RunWithin(uint32_t timeoutMs, WorkFunction work, WorkFunction release,
+                      void* context);
+
 // ---- User interface services (user32) -------------------------------------
 int LoadStringA(ModuleInstance instance, uint32_t id, char* buffer,
                 int bufferMax);

@@ -18,6 +18,7 @@ import email.utils
 import hashlib
 import http.server
 import ipaddress
+import itertools
 import json
 import os
 import re
@@ -707,7 +708,14 @@ class PortServer:
             if reply.mode == "hang_status":
                 self._hold(sock)
                 return
+            if reply.mode == "trickle_head":
+                self._trickle_head(sock)
+                return
             if reply.mode == "reset":       # close with RST, nothing sent
+                # after a moment, so that the client waits for the answer
+                # when the reset comes (Wine's WinINet, reset while it was
+                # still sending, let the send succeed with status 0)
+                time.sleep(0.3)
                 sock.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
                 return
             if reply.mode == "close_unanswered":
@@ -771,6 +779,21 @@ class PortServer:
         elif how == "hang":
             self._hold(sock)
 
+    def _trickle_head(self, sock):
+        """A status line, then one header line every 0.5 s and never the
+        empty line that ends the head, until the client closes or the hang
+        time passes (60 s unless POST /hang changed it)."""
+        deadline = time.monotonic() + self.sim.hang_ms / 1000.0
+        try:
+            sock.sendall(b"HTTP/1.1 200 OK\r\n")
+            for n in itertools.count(1):
+                if time.monotonic() >= deadline:
+                    return
+                time.sleep(0.5)
+                sock.sendall(b"X-Trickle-%d: still coming\r\n" % n)
+        except (OSError, ssl.SSLError, ValueError):
+            return
+
     def _hold(self, sock):
         """Keeps the socket open without a word until the client closes it,
         the port's connections are closed by the control API, or the hang
@@ -792,6 +815,68 @@ class PortServer:
 
 # ---------------------------------------------------------------- services
 
+class SilentNameServer:
+    """The name server of the namespace's resolver (127.0.0.1:53). By default
+    none runs there, so a lookup of a name that the hosts file lacks fails at
+    once (ICMP port unreachable). answer=never binds a UDP socket there that
+    reads every query and answers none, and sets the resolver's options to
+    the longest waits glibc allows (30 s, 5 attempts: a lookup then lasts
+    150 s), as on a machine whose name servers cannot be reached: the
+    resolv.conf file is rewritten in place, since it is bind-mounted."""
+
+    NEVER_OPTIONS = "options timeout:30 attempts:5\n"
+
+    def __init__(self, host, resolv_conf):
+        self.host, self.resolv_conf = host, resolv_conf
+        self.answer = "refuse"
+        self.sock = None
+        self.resolv_default = None
+        if resolv_conf and os.path.exists(resolv_conf):
+            with open(resolv_conf, encoding="utf-8") as f:
+                self.resolv_default = f.read()
+        self.lock = threading.Lock()
+        self.stopped = threading.Event()
+
+    def set(self, answer):
+        if answer not in ("refuse", "never"):
+            raise ValueError("answer must be refuse or never")
+        with self.lock:
+            if answer == "never" and self.sock is None:
+                if self.resolv_default is None:
+                    raise ValueError("no resolv.conf given (--resolv-conf)")
+                sock = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+                sock.bind((self.host, 53))
+                self.sock = sock
+                self.stopped.clear()
+                threading.Thread(target=self._swallow, args=(sock,), daemon=True,
+                                 name="dns-never").start()
+                kept = [l for l in self.resolv_default.splitlines()
+                        if not l.startswith("options")]
+                self._write("\n".join(kept) + "\n" + self.NEVER_OPTIONS)
+            elif answer == "refuse" and self.sock is not None:
+                self.sock = None    # the reading thread closes it
+                self.stopped.wait(2)
+                self._write(self.resolv_default)
+            self.answer = answer
+
+    def _write(self, text):
+        with open(self.resolv_conf, "w", encoding="utf-8") as f:
+            f.write(text)
+
+    def _swallow(self, sock):
+        """Reads queries until the switch goes back, then frees the port."""
+        sock.settimeout(0.2)
+        while self.sock is sock:
+            try:
+                sock.recvfrom(4096)
+            except socket.timeout:
+                continue
+            except OSError:
+                break
+        sock.close()
+        self.stopped.set()
+
+
 class Simulator:
     def __init__(self, args):
         self.args = args
@@ -812,6 +897,7 @@ class Simulator:
         }
         self.stats = Stats(list(self.servers), args.max_log)
         self.hosts_lock = threading.Lock()
+        self.dns = SilentNameServer(args.host, args.resolv_conf)
 
     @staticmethod
     def _contexts(cert_dir):
@@ -884,7 +970,8 @@ class Simulator:
                 if 300 <= status < 400 else []
             return Reply(status, b"<html><body>%d</body></html>" % status, "text/html",
                          headers=headers, note="fault status %d" % status)
-        if fault in ("hang_status", "hang_body", "close_body", "reset", "close_unanswered"):
+        if fault in ("hang_status", "hang_body", "close_body", "reset", "close_unanswered",
+                     "trickle_head"):
             return Reply(200, web_document(reply), "text/xml; charset=utf-8", mode=fault, note=fault)
         if fault == "not_http":
             return Reply(200, b"this is not HTTP at all\r\n\r\n", mode=fault, note=fault)
@@ -1108,9 +1195,10 @@ class Simulator:
         if self.hosts_default is not None:
             with self.hosts_lock, open(self.hosts_file, "w", encoding="utf-8") as f:
                 f.write(self.hosts_default)
+        self.dns.set("refuse")
 
     def switches(self):
-        return {"delay_ms": self.delay_ms, "hang_ms": self.hang_ms,
+        return {"delay_ms": self.delay_ms, "hang_ms": self.hang_ms, "dns": self.dns.answer,
                 "listening": {str(p): s.listening for p, s in self.servers.items()},
                 "cert": {str(p): s.cert for p, s in self.servers.items() if s.tls}}
 
@@ -1151,6 +1239,7 @@ class Control(http.server.BaseHTTPRequestHandler):
             ("POST", "/listen"): lambda: self._listen(q),
             ("POST", "/tls"): lambda: self._tls(q),
             ("POST", "/hosts"): lambda: {"hosts": sim.set_hosts(q["name"], q["addr"])},
+            ("POST", "/dns"): lambda: (sim.dns.set(q["answer"]), sim.switches())[1],
         }
         fn = routes.get((method, url.path))
         if fn is None:
@@ -1235,6 +1324,10 @@ def main(argv=None):
                    help="where make_certs.sh put (or is to put) the certificates")
     p.add_argument("--hosts-file", default=(os.path.join(os.environ["VORN_SIM_DIR"], "hosts")
                                             if os.environ.get("VORN_SIM_DIR") else None))
+    p.add_argument("--resolv-conf", default=(os.path.join(os.environ["VORN_SIM_DIR"],
+                                                          "resolv.conf")
+                                             if os.environ.get("VORN_SIM_DIR") else None),
+                   help="the resolver's file that POST /dns rewrites")
     p.add_argument("--host", default="127.0.0.1")
     p.add_argument("--web-port", type=int, default=80)
     p.add_argument("--cards-port", type=int, default=9001)

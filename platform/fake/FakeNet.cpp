@@ -388,6 +388,22 @@ void SetLastError(uint32_t code) {
 
 uint32_t GetTickCount() { return g_state.script.tickCount; }
 
+// On the caller's thread, ending as scripted. An abandoned work runs to
+// its end and is released before the caller goes on, so that a caller
+// that touched it afterwards would touch freed memory.
+WorkOutcome RunWithin(uint32_t timeoutMs, WorkFunction work, WorkFunction release,
+                      void* context) {
+  const WorkOutcome outcome = g_state.script.workOutcome;
+  fake::Log("RunWithin(" + std::to_string(timeoutMs) + ")");
+  if (outcome == WorkOutcome::NotStarted) {
+    g_state.lastError = g_state.script.workError;
+    return outcome;
+  }
+  work(context);
+  if (outcome == WorkOutcome::Abandoned) release(context);
+  return outcome;
+}
+
 MenuHandle LoadMenuA(ModuleInstance, uint32_t id) {
   void* menu = g_state.script.menuFails ? nullptr : fake::NewHandle("menu");
   fake::Log("LoadMenuA(" + std::to_string(id) + ") -> " + fake::NameOf(menu));

@@ -166,6 +166,12 @@ bool PrepareEasyHandle(Request* request) {
        (!(request->flags & platform::INTERNET_FLAG_SECURE) ||
         TrustSystemStore(SessionOf(request), easy)) &&
        curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L) == CURLE_OK &&
+       // A lookup that outlasts the connect time-out is left to end on its
+       // own thread, not waited for (libcurl stays loaded for it,
+       // InternetLibrary.cpp): without this, curl joins that thread when
+       // the transfer ends, and a name server that never answers would hold
+       // the check for as long as the system's resolver retries.
+       curl_easy_setopt(easy, CURLOPT_QUICK_EXIT, 1L) == CURLE_OK &&
        curl_easy_setopt(easy, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L) == CURLE_OK &&
        curl_easy_setopt(easy, CURLOPT_PRIVATE, request) == CURLE_OK &&
        curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, OnHeader) == CURLE_OK &&

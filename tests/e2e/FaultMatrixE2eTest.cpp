@@ -72,13 +72,33 @@ const Fault Faults[] = {
     {"hostDoesNotResolve", {"/hosts?name=billing.vorn.example&addr=none"}, "load0001", "pw0001",
      Both(Fails(12007, 3))},
     {"connectionRefused", {"/listen?port=80&on=0"}, "load0001", "pw0001", Both(Fails(12029, 3))},
+    // The waits that only the 60-second limit ends under Wine, whose WinINet
+    // bounds none of them: the vorn.dll gives up on the check at the limit
+    // (its last second is the margin: the limit runs from the call, on the
+    // tick count, and the host's thread must be scheduled again) and leaves
+    // the blocked call to end alone. libvorn.so ends each sooner, with its
+    // own time-outs.
+    //
     // A port whose accept queue is full: the connect is never answered.
     // libvorn.so gives up after its 10-second connect time-out. Wine's
-    // WinINet sets no time-out on a connect: it waits until the kernel gives
-    // up its retries, after about 130 s, far beyond the limit of a check,
-    // which then ends with the limit's code.
+    // WinINet sets no time-out on a connect and would wait until the kernel
+    // gives up its retries, after about 130 s.
     {"connectNeverAnswered", {"/listen?port=80&on=full"}, "load0001", "pw0001",
-     {Fails(12002, 150, 120).Requests(0), Fails(12002, 12, 9).Requests(0)}, 0, nullptr,
+     {Fails(12002, 61, 59).Requests(0), Fails(12002, 12, 9).Requests(0)}, 0, nullptr,
+     Runs::Long},
+    // Name servers that never answer (a machine without a network): the
+    // name is not in the hosts file, and the resolver's lookup would last
+    // 150 s. libvorn.so counts the lookup into its connect time-out and
+    // does not wait for curl's lookup thread once that has run out.
+    {"nameServersNeverAnswer", {"/hosts?name=billing.vorn.example&addr=none", "/dns?answer=never"},
+     "load0001", "pw0001", {Fails(12002, 61, 59).Requests(0), Fails(12002, 12, 9).Requests(0)}, 0,
+     nullptr, Runs::Long},
+    // A status line, then a header line every 0.5 s for 150 s: Wine's
+    // WinINet reads the head for as long as it comes. libvorn.so gives the
+    // whole head its 10-second receive time-out, and fails with the code
+    // that Wine gives a receive time-out before the head (12030).
+    {"headTrickledForEver", {"/hang?ms=150000"}, "trickle_head", "x",
+     {Fails(12002, 61, 59).Requests(1), Fails(12030, 12, 9).Requests(1)}, 0, nullptr,
      Runs::Long},
     // A TLS port that accepts and says nothing. libvorn.so counts the
     // handshake into its connect time-out; Wine sets none on a handshake and
@@ -124,8 +144,10 @@ const Fault Faults[] = {
     {"fourMebibyteBody", {}, "big4m", "x", Both(Succeeds(10)), 4194.304, "4 MiB"},
     // Longer bodies are not collected: announced, they are not read at all,
     // but Wine's WinINet drains the unread body of a kept-alive reply when
-    // the request is closed, which takes it some seconds for 64 MiB.
-    {"body64MiBAnnounced", {}, "big64m", "x", Both(Fails(12152, 10))},
+    // the request is closed, which takes it some seconds for 64 MiB: 2 to
+    // 10 s, as fast as the simulator sends, 10.2 s while the whole of
+    // `make test` ran (measured).
+    {"body64MiBAnnounced", {}, "big64m", "x", {Fails(12152, 20), Fails(12152, 10)}},
     {"body64MiBUnannounced", {}, "big64m_open", "x", Both(Fails(12152, 5))},
     {"fourByteUtf8Sequence", {}, "utf8_4", "x", Both(Invalid(3))},
     {"bodyCutInsideTwoByteSequence", {}, "utf8_cut2", "x", Both(Invalid(3))},
@@ -148,12 +170,13 @@ const Fault Faults[] = {
      Both(Fails(12057, 3).Requests(0))},
     // The 60-second limit of a whole check. Wine's WinINet keeps the receive
     // time-out that was in force at the send for every read of the reply, so
-    // a byte every 9 s may carry a read up to that time-out past the limit;
-    // libvorn.so shortens each wait to what is left of the limit.
+    // a byte every 9 s may carry a read up to that time-out past the limit:
+    // vorn.dll gives the check up at the limit and leaves that read to end
+    // alone. libvorn.so shortens each wait to what is left of the limit.
     {"trickleOfABytePer400ms", {}, "trickle", "x", Both(Fails(12002, 61, 59)), 0, nullptr,
      Runs::IntoTheLimit},
-    {"trickleOfABytePer9s", {}, "trickle9s", "x", {Fails(12002, 71, 59), Fails(12002, 61, 59)}, 0,
-     nullptr, Runs::IntoTheLimit},
+    {"trickleOfABytePer9s", {}, "trickle9s", "x", Both(Fails(12002, 61, 59)), 0, nullptr,
+     Runs::IntoTheLimit},
     // 100 bytes at once, then a trickle: no read may wait for more than came.
     {"burstThenTrickle", {}, "burst_trickle", "x", Both(Fails(12002, 61, 59)), 0, nullptr,
      Runs::IntoTheLimit},

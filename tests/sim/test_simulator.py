@@ -378,6 +378,16 @@ class SimulatorTest(unittest.TestCase):
             else:
                 self.assertEqual(b"", c.buf)
             c.close()
+        # a head that never ends: a status line, then a header line every 0.5 s
+        control("POST", "/hang?ms=1200")
+        c = Conn(WEB_HOST, WEB_PORT)
+        c.send(WEB_PATH, web_body("trickle_head", "any"), FORM_CTYPE)
+        self.assertTrue(c.closed_by_server(3))
+        self.assertTrue(c.buf.startswith(b"HTTP/1.1 200 OK\r\nX-Trickle-1: "), c.buf)
+        self.assertGreaterEqual(c.buf.count(b"\r\nX-Trickle-"), 2)
+        self.assertNotIn(b"\r\n\r\n", c.buf)
+        c.close()
+        control("POST", "/hang?ms=700")
         c = Conn(WEB_HOST, WEB_PORT)
         c.send(WEB_PATH, web_body("reset", "any"), FORM_CTYPE)
         with self.assertRaises(ConnectionResetError):
@@ -718,6 +728,31 @@ class SimulatorTest(unittest.TestCase):
         control("POST", "/hosts?name=cards.vorn.example&addr=none")
         with self.assertRaises(socket.gaierror):
             socket.getaddrinfo("cards.vorn.example", 9001)
+        # a name server that never answers, and the resolver's long waits
+        def ask_name_server():
+            q = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+            q.settimeout(1)
+            q.connect(("127.0.0.1", 53))
+            q.send(b"\x12\x34\x01\x00\x00\x01\x00\x00\x00\x00\x00\x00\x00\x00\x01\x00\x01")
+            try:
+                return q.recv(512)
+            finally:
+                q.close()
+        resolv = os.path.join(SIM_DIR, "resolv.conf")
+        with open(resolv) as f:
+            resolv_default = f.read()
+        with self.assertRaises(ConnectionRefusedError):
+            ask_name_server()
+        self.assertEqual("never", control("POST", "/dns?answer=never")["dns"])
+        with self.assertRaises(socket.timeout):
+            ask_name_server()
+        with open(resolv) as f:
+            self.assertIn("options timeout:30 attempts:5", f.read())
+        control("POST", "/dns?answer=refuse")
+        with self.assertRaises(ConnectionRefusedError):
+            ask_name_server()
+        with open(resolv) as f:
+            self.assertEqual(resolv_default, f.read())
         control("POST", "/hosts?name=cards.vorn.example&addr=127.0.0.2")
         self.assertEqual("127.0.0.2", socket.getaddrinfo("cards.vorn.example", 9001,
                                                          socket.AF_INET)[0][4][0])

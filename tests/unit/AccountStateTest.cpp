@@ -30,6 +30,7 @@ TEST_F(AccountState, WebFormCheckMakesExactlyTheseCallsInThisOrder) {
   ASSERT_EQ(out.result, -1);
   const size_t size = strlen(GoodReply);
   const std::vector<std::string> expected = {
+      "RunWithin(60000)",  // the whole check, bounded by its limit
       "InternetOpenA(null, 0, null, null, 0) -> session1",
       "GetLastError() -> 0",
       "InternetSetOptionA(session1, 2, 10000)",
@@ -226,6 +227,45 @@ TEST_F(AccountState, TheTimeLimitRunsFromTheCallOnTheWrappingClock) {
   EXPECT_EQ(out.result, -1) << out.error;
   EXPECT_EQ(out.money, 152.4);
 }
+
+// How the bounded work of a check may end besides in time: given up at the
+// limit while the check goes on alone (here it succeeds, and is freed,
+// before the caller goes on), or never started for want of a thread.
+// Either way the host gets only the connection-failure text, and nothing
+// of a check given up on: under ASan a caller that read it would read
+// freed memory.
+struct WorkEnd {
+  const char* name;
+  platform::WorkOutcome outcome;
+  uint32_t error;     // the platform's reason when nothing started
+  uint32_t code;      // in the host's error text
+  size_t sessions;    // InternetOpenA calls made
+};
+
+void PrintTo(const WorkEnd& c, std::ostream* os) { *os << c.name; }
+
+const WorkEnd WorkEnds[] = {
+    {"givenUpAtTheLimit", platform::WorkOutcome::Abandoned, 0, 12002, 1},
+    {"noThreadForWantOfMemory", platform::WorkOutcome::NotStarted, 8, 8, 0},
+    {"noThreadWithTheSystemsReason", platform::WorkOutcome::NotStarted, 1450, 1450, 0},
+    {"noThreadAndNoReason", platform::WorkOutcome::NotStarted, 0, 8, 0},
+};
+
+class AccountStateWork : public AccountState, public ::testing::WithParamInterface<WorkEnd> {};
+
+TEST_P(AccountStateWork, WritesOnlyTheConnectionFailureText) {
+  fake::Script().responses.push_back(Ok(GoodReply));
+  fake::Script().workOutcome = GetParam().outcome;
+  fake::Script().workError = GetParam().error;
+  const auto out = Check("1234567", "secret");
+  EXPECT_EQ(out.result, 0);
+  EXPECT_EQ(std::string(out.error), ConnectionFailure(GetParam().code));
+  EXPECT_TRUE(out.ValuesUntouched());
+  EXPECT_EQ(fake::CallsStartingWith("InternetOpenA").size(), GetParam().sessions);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, AccountStateWork, ::testing::ValuesIn(WorkEnds),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(AccountState, WebFormOpensNoFurtherConnectionAfterTheFirst) {
   fake::Script().responses.push_back(Ok("<code>3</code><msg>no</msg>"));

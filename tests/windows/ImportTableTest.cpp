@@ -1,6 +1,9 @@
 // What the module imports: nothing that takes a thread-local storage slot
-// (a host that loads and frees it again and again would run out of them)
-// and nothing that ends the host's process.
+// (a host that loads and frees it again and again would run out of them),
+// nothing that ends the host's process, and nothing that kills a thread: a
+// check given up on at its time limit is left to end on its own thread
+// (CreateThread, FreeLibraryAndExitThread), since a thread killed inside
+// WinINet would leave its locks held and its memory lost.
 #include <string.h>
 
 #include <string>
@@ -40,12 +43,13 @@ class ImportTable : public ::testing::Test {
   void SetUp() override { ASSERT_NE(VornModule(), nullptr) << "vorn.dll did not load"; }
 };
 
-TEST_F(ImportTable, TakesNoThreadLocalStorageSlotAndEndsNoProcess) {
+TEST_F(ImportTable, TakesNoThreadLocalStorageSlotAndEndsNoProcessOrThread) {
   const std::vector<std::string> names = ImportedNames();
   ASSERT_FALSE(names.empty());
   for (const std::string& name : names) {
     for (const char* forbidden : {"!TlsAlloc", "!TlsFree", "!FlsAlloc", "!ExitProcess",
-                                  "!TerminateProcess", "!exit", "!_exit", "!_cexit"})
+                                  "!TerminateProcess", "!exit", "!_exit", "!_cexit",
+                                  "!TerminateThread", "!ExitThread"})
       EXPECT_FALSE(EndsWith(name, forbidden)) << name;
   }
 }
