@@ -1,6 +1,8 @@
 // What the module imports: nothing that takes a thread-local storage slot
 // (a host that loads and frees it again and again would run out of them)
-// and nothing that ends the host's process.
+// and nothing that ends the host's process, but for msvcrt's _exit: the
+// stack protector's runtime (the static libssp) ends the process with it,
+// and only when a function finds its stack overwritten.
 #include <string.h>
 
 #include <string>
@@ -45,8 +47,9 @@ TEST_F(ImportTable, TakesNoThreadLocalStorageSlotAndEndsNoProcess) {
   ASSERT_FALSE(names.empty());
   for (const std::string& name : names) {
     for (const char* forbidden : {"!TlsAlloc", "!TlsFree", "!FlsAlloc", "!ExitProcess",
-                                  "!TerminateProcess", "!exit", "!_exit", "!_cexit"})
+                                  "!TerminateProcess", "!exit", "!_cexit"})
       EXPECT_FALSE(EndsWith(name, forbidden)) << name;
+    if (EndsWith(name, "!_exit")) EXPECT_EQ(name, "msvcrt.dll!_exit");
   }
 }
 
