@@ -50,7 +50,12 @@ if(VORN_LINUX)
   include(${CMAKE_SOURCE_DIR}/cmake/hardening.cmake)
   set(CMAKE_LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
   vorn_linux_library(vorn "-O2")
-  target_link_options(vorn PRIVATE -s)
+  # Stripped as it is linked; a packager whose tools strip it (and keep the
+  # debugging symbols apart) turns that off.
+  option(VORN_STRIP "Strip libvorn.so when linking it" ON)
+  if(VORN_STRIP)
+    target_link_options(vorn PRIVATE -s)
+  endif()
 endif()
 
 # vorn_codepages: the library's code pages 1251 and UTF-8 to and from UTF-16
