@@ -57,32 +57,47 @@ bench: windows linux
 
 # ---- Install and release packages --------------------------------------------
 # make install: what `make` builds for Linux, under $(DESTDIR)$(PREFIX):
-# bin/vorn, lib/libvorn.so.1 with its symlink libvorn.so,
+# bin/vorn; in $(LIBDIR) the library libvorn.so.VERSION with its links
+# libvorn.so.1 (the soname) and libvorn.so, and pkgconfig/vorn.pc;
 # include/vorn_module.h and share/man/man1/vorn.1. install-files installs
 # them without building first, and stops where the Linux build is missing.
+# LIBDIR is relative to PREFIX: lib, or a multiarch folder such as
+# lib/x86_64-linux-gnu.
 # make dist: the release packages in dist/ (scripts/dist.sh), the same bytes
 # from any clean clone; their times are the last commit's.
+# make deb: the Debian packages libvorn1, libvorn-dev and vorn, built from
+# debian/ in a copy of the tree under build/deb (scripts/deb.sh).
 PREFIX ?= /usr/local
+LIBDIR ?= lib
+VERSION := $(shell sed -n 1p VERSION)
 # The Linux build that install-files installs from.
 LINUX_OUT := $(LINUX)
 DIST := dist
 INSTALL ?= install
-.PHONY: install install-files dist
+LIB := $(DESTDIR)$(PREFIX)/$(LIBDIR)
+.PHONY: install install-files dist deb
 
 install: all
 	@$(MAKE) --no-print-directory install-files
 
 install-files:
-	@[ -f $(LINUX_OUT)/vorn ] && [ -f $(LINUX_OUT)/libvorn.so.1 ] || \
-	  { echo "make install-files: $(LINUX_OUT) has no vorn and libvorn.so.1: run make linux first" >&2; exit 1; }
-	$(INSTALL) -d '$(DESTDIR)$(PREFIX)/bin' '$(DESTDIR)$(PREFIX)/lib' \
+	@[ -f $(LINUX_OUT)/vorn ] && [ -f $(LINUX_OUT)/libvorn.so.$(VERSION) ] || \
+	  { echo "make install-files: $(LINUX_OUT) has no vorn and libvorn.so.$(VERSION): run make linux first" >&2; exit 1; }
+	$(INSTALL) -d '$(DESTDIR)$(PREFIX)/bin' '$(LIB)/pkgconfig' \
 	  '$(DESTDIR)$(PREFIX)/include' '$(DESTDIR)$(PREFIX)/share/man/man1'
 	$(INSTALL) -m 755 $(LINUX_OUT)/vorn '$(DESTDIR)$(PREFIX)/bin/vorn'
-	$(INSTALL) -m 755 $(LINUX_OUT)/libvorn.so.1 '$(DESTDIR)$(PREFIX)/lib/libvorn.so.1'
-	ln -sfn libvorn.so.1 '$(DESTDIR)$(PREFIX)/lib/libvorn.so'
+	$(INSTALL) -m 644 $(LINUX_OUT)/libvorn.so.$(VERSION) '$(LIB)/libvorn.so.$(VERSION)'
+	ln -sfn libvorn.so.$(VERSION) '$(LIB)/libvorn.so.1'
+	ln -sfn libvorn.so.1 '$(LIB)/libvorn.so'
+	sed -e 's|@PREFIX@|$(PREFIX)|' -e 's|@LIBDIR@|$(LIBDIR)|' -e 's|@VERSION@|$(VERSION)|' \
+	  module/vorn.pc.in >'$(LIB)/pkgconfig/vorn.pc'
+	chmod 644 '$(LIB)/pkgconfig/vorn.pc'
 	$(INSTALL) -m 644 module/vorn_module.h '$(DESTDIR)$(PREFIX)/include/vorn_module.h'
 	$(INSTALL) -m 644 man/vorn.1 '$(DESTDIR)$(PREFIX)/share/man/man1/vorn.1'
 	@if [ -z '$(DESTDIR)' ] && [ "$$(id -u)" = 0 ]; then set -x; ldconfig; fi
 
 dist: all
 	sh scripts/dist.sh $(WINDOWS) $(LINUX) $(DIST)
+
+deb: deps
+	sh scripts/deb.sh $(BUILD)/deb

@@ -21,8 +21,11 @@ set(VORN_LINUX_COMPILE_OPTIONS -Wall -Wextra -fPIC -fno-exceptions -fno-rtti
   -fno-semantic-interposition -ffunction-sections -fdata-sections)
 set(VORN_LINUX_VERSION_SCRIPT ${CMAKE_SOURCE_DIR}/module/libvorn.map)
 
-# A shared library `name` (lib<name>.so.1 with the link lib<name>.so and the
-# soname lib<name>.so.1) compiled and linked with the extra flags.
+# A shared library `name` with the soname lib<name>.so.1, compiled and linked
+# with the extra flags. The release library's file is named after the
+# release, libvorn.so.VERSION (libvorn.so.1.0.0.3), with the links
+# libvorn.so.1 and libvorn.so to it, as Debian lays libraries out; the
+# sanitizer variants are lib<name>.so.1 with the link lib<name>.so.
 function(vorn_linux_library name flags)
   add_library(${name} SHARED ${VORN_CORE_SOURCES} ${VORN_LINUX_SOURCES})
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
@@ -33,16 +36,26 @@ function(vorn_linux_library name flags)
   target_link_options(${name} PRIVATE ${flags}
     -Wl,--version-script=${VORN_LINUX_VERSION_SCRIPT} -Wl,--gc-sections
     -Wl,--as-needed -Wl,-z,defs -static-libstdc++ -static-libgcc)
-  set_target_properties(${name} PROPERTIES VERSION 1 SOVERSION 1
+  if(NOT DEFINED VORN_VERSION)
+    set(VORN_VERSION 1)
+  endif()
+  set_target_properties(${name} PROPERTIES VERSION ${VORN_VERSION} SOVERSION 1
     LINK_DEPENDS ${VORN_LINUX_VERSION_SCRIPT})
 endfunction()
 
 if(VORN_LINUX)
-  # The release library: the same bytes from any folder (no paths in it).
+  # The release library: the same bytes from any folder (no paths in it),
+  # hardened.
   include(${CMAKE_SOURCE_DIR}/cmake/reproducible.cmake)
+  include(${CMAKE_SOURCE_DIR}/cmake/hardening.cmake)
   set(CMAKE_LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
   vorn_linux_library(vorn "-O2")
-  target_link_options(vorn PRIVATE -s)
+  # Stripped as it is linked; a packager whose tools strip it (and keep the
+  # debugging symbols apart) turns that off.
+  option(VORN_STRIP "Strip libvorn.so when linking it" ON)
+  if(VORN_STRIP)
+    target_link_options(vorn PRIVATE -s)
+  endif()
 endif()
 
 # vorn_codepages: the library's code pages 1251 and UTF-8 to and from UTF-16
@@ -63,4 +76,5 @@ if(VORN_LINUX)
       add_subdirectory(${dir})
     endif()
   endforeach()
+  vorn_external_flags_last(${CMAKE_SOURCE_DIR})
 endif()

@@ -12,9 +12,19 @@ configure_file(${CMAKE_SOURCE_DIR}/module/resources/version.h.in
   ${CMAKE_BINARY_DIR}/generated/vorn_version.h @ONLY)
 
 # The module is small and self-contained: no exceptions, no RTTI, runtime
-# linked statically, unused sections dropped.
+# linked statically, unused sections dropped; stack protector on.
 set(VORN_DLL_COMPILE_OPTIONS -Os -Wall -Wextra -fno-exceptions -fno-rtti
-    -ffunction-sections -fdata-sections -fno-asynchronous-unwind-tables)
+    -ffunction-sections -fdata-sections -fno-asynchronous-unwind-tables
+    -fstack-protector-strong)
+
+# The shipped images' hardening beyond the linker's defaults (ASLR and DEP,
+# DYNAMIC_BASE and NX_COMPAT): NO_SEH, since neither the module nor the host
+# installs a structured exception handler (the compiler unwinds C++
+# exceptions with DWARF tables, tests/release/pe_headers.py checks the
+# code), and the stack protector's runtime linked in from the static
+# libssp, so that no libssp-0.dll is needed beside them.
+set(VORN_PE_LINK_OPTIONS -fstack-protector-strong -Wl,--no-seh)
+set(VORN_SSP_STATIC -l:libssp.a)
 
 add_library(vorn_core OBJECT ${VORN_CORE_SOURCES})
 target_include_directories(vorn_core PUBLIC ${CMAKE_SOURCE_DIR})
@@ -35,11 +45,11 @@ add_library(vorn SHARED
   ${CMAKE_SOURCE_DIR}/module/resources/vorn.rc)
 add_dependencies(vorn cryptdll_implib)
 target_link_libraries(vorn PRIVATE vorn_core ${CRYPTDLL_IMPLIB}
-  wininet user32 shell32 kernel32 oleaut32)
+  wininet user32 shell32 kernel32 oleaut32 ${VORN_SSP_STATIC})
 target_include_directories(vorn PRIVATE ${CMAKE_SOURCE_DIR})
 target_compile_options(vorn PRIVATE ${VORN_DLL_COMPILE_OPTIONS})
 target_link_options(vorn PRIVATE -static-libgcc -static-libstdc++
-  -Wl,--kill-at -Wl,--enable-stdcall-fixup -Wl,--gc-sections -s)
+  -Wl,--kill-at -Wl,--enable-stdcall-fixup -Wl,--gc-sections -s ${VORN_PE_LINK_OPTIONS})
 set_target_properties(vorn PROPERTIES PREFIX "" OUTPUT_NAME vorn)
 set_source_files_properties(${CMAKE_SOURCE_DIR}/module/resources/vorn.rc
   PROPERTIES COMPILE_FLAGS "-c 65001"
@@ -47,6 +57,16 @@ set_source_files_properties(${CMAKE_SOURCE_DIR}/module/resources/vorn.rc
 
 if(EXISTS ${CMAKE_SOURCE_DIR}/host/CMakeLists.txt)
   add_subdirectory(host)
+  # The host hardened as the module is (it links everything statically),
+  # with a version resource of its own.
+  target_compile_options(vorn-host PRIVATE -fstack-protector-strong)
+  # The loader seam is protected too; its runtime goes to whatever links it.
+  target_compile_options(vorn_loader PRIVATE -fstack-protector-strong)
+  target_link_libraries(vorn_loader INTERFACE ${VORN_SSP_STATIC})
+  target_link_options(vorn-host PRIVATE ${VORN_PE_LINK_OPTIONS})
+  target_sources(vorn-host PRIVATE ${CMAKE_SOURCE_DIR}/host/windows/version.rc)
+  set_source_files_properties(${CMAKE_SOURCE_DIR}/host/windows/version.rc
+    TARGET_DIRECTORY vorn-host PROPERTIES INCLUDE_DIRECTORIES ${CMAKE_BINARY_DIR}/generated)
 endif()
 if(EXISTS ${CMAKE_SOURCE_DIR}/tests/host/CMakeLists.txt)
   add_subdirectory(tests/host)

@@ -1,7 +1,9 @@
 #!/bin/sh
 # Writes the release packages into DIST: vorn-VERSION-windows-x86.zip from
-# the Windows build, vorn-VERSION-linux-x86_64.tar.gz from the Linux build;
-# then SHA256SUMS over them.
+# the Windows build, vorn-VERSION-linux-x86_64.tar.gz from the Linux build
+# (the library as Debian lays it out: libvorn.so.VERSION with the links
+# libvorn.so.1 and libvorn.so, and docs/linux-package.md as its README.md);
+# then SHA256SUMS over them. Both hold LICENSE.
 #
 # Usage: scripts/dist.sh WINDOWS_BUILD LINUX_BUILD DIST
 #
@@ -13,11 +15,11 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 windows=$1
 linux=$2
 dist=$3
-for file in "$windows/vorn.dll" "$windows/vorn-host.exe" "$linux/vorn" "$linux/libvorn.so.1"; do
+version=$(sed -n 1p "$root/VERSION")
+for file in "$windows/vorn.dll" "$windows/vorn-host.exe" "$linux/vorn" "$linux/libvorn.so.$version"; do
   [ -f "$file" ] || { echo "dist: $file is missing: build it first (make all)" >&2; exit 1; }
 done
 
-version=$(sed -n 1p "$root/VERSION")
 if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
   SOURCE_DATE_EPOCH=$(git -C "$root" log -1 --format=%ct) || {
     echo "dist: no git history here: set SOURCE_DATE_EPOCH" >&2
@@ -45,14 +47,19 @@ stage() {
 
 package=vorn-$version-windows-x86
 stage "$package" 644 "$windows/vorn.dll" "$windows/vorn-host.exe" \
-  "$root/module/vorn_module.h" "$root/README.md"
+  "$root/module/vorn_module.h" "$root/README.md" "$root/LICENSE"
 python3 "$root/scripts/reproducible-zip.py" "$dist/$package.zip" \
   "$SOURCE_DATE_EPOCH" "$stage/$package"
 echo "dist: $dist/$package.zip"
 
 package=vorn-$version-linux-x86_64
-stage "$package" 755 "$linux/vorn" "$linux/libvorn.so.1"
-stage "$package" 644 "$root/module/vorn_module.h" "$root/man/vorn.1" "$root/README.md"
+stage "$package" 755 "$linux/vorn"
+stage "$package" 644 "$linux/libvorn.so.$version" "$root/module/vorn_module.h" \
+  "$root/man/vorn.1" "$root/LICENSE"
+cp "$root/docs/linux-package.md" "$stage/$package/README.md"
+chmod 644 "$stage/$package/README.md"
+ln -s "libvorn.so.$version" "$stage/$package/libvorn.so.1"
+ln -s libvorn.so.1 "$stage/$package/libvorn.so"
 tar -C "$stage" --sort=name --format=gnu --mtime="@$SOURCE_DATE_EPOCH" \
   --owner=0 --group=0 --numeric-owner -cf - "$package" |
   gzip -9 -n >"$dist/$package.tar.gz"

@@ -54,6 +54,19 @@ have groff || need="$need groff-base"
 have tar || need="$need tar"
 have gzip || need="$need gzip"
 have git || need="$need git"
+# The release's checks: the manual page linted with mandoc, the hardening of
+# the Linux binaries with hardening-check (devscripts), the PE headers read
+# with pefile, the units verified with systemd-analyze; vorn.pc read with
+# pkg-config; the Debian packages made with debhelper and dpkg-buildpackage
+# and checked with lintian.
+have mandoc || need="$need mandoc"
+have hardening-check || need="$need devscripts"
+pkg_installed python3-pefile || need="$need python3-pefile"
+have systemd-analyze || need="$need systemd"
+have pkg-config || need="$need pkg-config"
+have dh || need="$need debhelper"
+have dpkg-buildpackage || need="$need dpkg-dev"
+have lintian || need="$need lintian"
 # The fuzz targets' input splitter and libFuzzer itself; the replay of the
 # corpora in make test needs the header.
 ls /usr/lib/llvm-*/lib/clang/*/include/fuzzer/FuzzedDataProvider.h >/dev/null 2>&1 ||

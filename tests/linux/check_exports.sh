@@ -1,20 +1,33 @@
 #!/bin/sh
 # check_exports.sh LIBRARY: libvorn.so.1 exports exactly the nine functions
-# of vorn_module.h, carries the soname libvorn.so.1, has its link
-# libvorn.so beside it, and needs nothing but system libraries.
+# of vorn_module.h, each in the version node VORN_1, carries the soname
+# libvorn.so.1, is the link libvorn.so.1 to the file libvorn.so.VERSION with
+# the link libvorn.so to it beside it, and needs nothing but system
+# libraries.
 set -eu
 library=$1
 status=0
 fail() { echo "FAIL: $*"; status=1; }
 
-exports=$(nm -D --defined-only "$library" | awk '{print $3}' | sort | tr '\n' ' ')
-expected="GetAccountState GetAccountURLAndPostData GetModuleHints GetModuleIcon GetModuleInfo GetModuleMenu InitModule ProcessContextMenuCommand UnloadModule "
+# nm names each versioned symbol NAME@@NODE and lists the node itself as an
+# absolute symbol.
+exports=$(nm -D --defined-only "$library" | awk '$2 != "A" {print $3}' | sort | tr '\n' ' ')
+expected=""
+for name in GetAccountState GetAccountURLAndPostData GetModuleHints GetModuleIcon GetModuleInfo \
+            GetModuleMenu InitModule ProcessContextMenuCommand UnloadModule; do
+  expected="$expected$name@@VORN_1 "
+done
 [ "$exports" = "$expected" ] || fail "exports: $exports"
-nm -D --defined-only "$library" | awk '$2 != "T" {exit 1}' || fail "an export that is not a function"
+nm -D --defined-only "$library" | awk '$2 != "T" && !($2 == "A" && $3 == "VORN_1") {exit 1}' ||
+  fail "an export that is not a function"
 
 soname=$(readelf -d "$library" | sed -n 's/.*(SONAME).*\[\(.*\)\]/\1/p')
 [ "$soname" = libvorn.so.1 ] || fail "soname: $soname"
-[ "$(readlink "$(dirname "$library")/libvorn.so")" = libvorn.so.1 ] || fail "libvorn.so is no link to libvorn.so.1"
+folder=$(dirname "$library")
+version=$(sed -n 1p "$(dirname "$0")/../../VERSION")
+[ "$(readlink "$folder/libvorn.so.1")" = "libvorn.so.$version" ] || fail "libvorn.so.1 is no link to libvorn.so.$version"
+[ -f "$folder/libvorn.so.$version" ] && [ ! -L "$folder/libvorn.so.$version" ] || fail "libvorn.so.$version is no file"
+[ "$(readlink "$folder/libvorn.so")" = libvorn.so.1 ] || fail "libvorn.so is no link to libvorn.so.1"
 
 needed=$(readelf -d "$library" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p' | tr '\n' ' ')
 for lib in $needed; do

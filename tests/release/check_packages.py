@@ -2,11 +2,13 @@
 """Checks the release packages in DIST, read with Python's zipfile and
 tarfile: each holds exactly its files under one top folder, with the bytes
 of the files it was made from, the time of the last commit, owner 0, fixed
-modes; the gzip header has no name and no time; SHA256SUMS matches.
+modes; the tarball holds the library's links, and every file that its
+README names; the gzip header has no name and no time; SHA256SUMS matches.
 
 Usage: check_packages.py DIST VERSION EPOCH WINDOWS_BUILD LINUX_BUILD SRC"""
 import hashlib
 import os
+import re
 import sys
 import tarfile
 import time
@@ -18,7 +20,8 @@ def windows_package(dist, version, epoch, windows, src, problems):
     sources = {"vorn.dll": os.path.join(windows, "vorn.dll"),
                "vorn-host.exe": os.path.join(windows, "vorn-host.exe"),
                "vorn_module.h": os.path.join(src, "module", "vorn_module.h"),
-               "README.md": os.path.join(src, "README.md")}
+               "README.md": os.path.join(src, "README.md"),
+               "LICENSE": os.path.join(src, "LICENSE")}
     # Zip times count in two-second steps.
     moment = time.gmtime(epoch - epoch % 2)[:6]
     with zipfile.ZipFile(os.path.join(dist, top + ".zip")) as archive:
@@ -36,11 +39,14 @@ def windows_package(dist, version, epoch, windows, src, problems):
 
 def linux_package(dist, version, epoch, linux, src, problems):
     top = "vorn-%s-linux-x86_64" % version
+    library = "libvorn.so." + version
     sources = {"vorn": (os.path.join(linux, "vorn"), 0o755),
-               "libvorn.so.1": (os.path.join(linux, "libvorn.so.1"), 0o755),
+               library: (os.path.join(linux, library), 0o644),
                "vorn_module.h": (os.path.join(src, "module", "vorn_module.h"), 0o644),
                "vorn.1": (os.path.join(src, "man", "vorn.1"), 0o644),
-               "README.md": (os.path.join(src, "README.md"), 0o644)}
+               "README.md": (os.path.join(src, "docs", "linux-package.md"), 0o644),
+               "LICENSE": (os.path.join(src, "LICENSE"), 0o644)}
+    links = {"libvorn.so.1": library, "libvorn.so": "libvorn.so.1"}
     path = os.path.join(dist, top + ".tar.gz")
     with open(path, "rb") as raw:
         header = raw.read(10)
@@ -49,9 +55,17 @@ def linux_package(dist, version, epoch, linux, src, problems):
     with tarfile.open(path, "r:gz") as archive:
         members = archive.getmembers()
         names = [member.name for member in members]
-        wanted = [top] + sorted(top + "/" + name for name in sources)
+        wanted = [top] + sorted(top + "/" + name for name in list(sources) + list(links))
         if names != wanted:
             problems.append("tar members %s, not %s" % (names, wanted))
+        for name, target in links.items():
+            member = archive.getmember(top + "/" + name)
+            if not member.issym() or member.linkname != target:
+                problems.append("tar: %s is not a link to %s" % (name, target))
+        readme = archive.extractfile(top + "/README.md").read().decode()
+        for named in re.findall(r"`([\w.-]+\.[\w.]+|vorn|LICENSE)`", readme):
+            if top + "/" + named.replace("VERSION", version) not in names:
+                problems.append("tar: README.md names %s, which the tarball lacks" % named)
         for member in members:
             if (member.uid, member.gid, member.uname, member.gname) != (0, 0, "", ""):
                 problems.append("tar: %s is owned by %s" % (member.name, (member.uid, member.gid, member.uname, member.gname)))

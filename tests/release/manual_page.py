@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Checks the manual page of vorn: man formats it without a warning and
-within 80 columns, its title carries the release's version, and it
-describes every command and option that the host's own --help lists.
+within 80 columns, `mandoc -T lint` finds nothing above style level, its
+title carries the release's version and a date, and it describes every
+command and option that the host's own --help lists.
 
 Usage: manual_page.py PAGE VERSION_FILE [-- HELP_COMMAND...]
 HELP_COMMAND prints the host's usage text (vorn --help, or vorn-host.exe
@@ -61,10 +62,18 @@ def main():
         if len(line) > 80:
             problems.append("a line wider than the 80 columns of the terminal:\n" + line)
 
+    # -W warning: mandoc's warnings, errors and worse, not its style notes.
+    lint = subprocess.run(["mandoc", "-T", "lint", "-W", "warning", page],
+                          capture_output=True, text=True)
+    if lint.returncode != 0 or lint.stdout.strip() or lint.stderr.strip():
+        problems.append("mandoc -T lint reports:\n" + lint.stdout + lint.stderr)
+
     version = open(version_file).read().split()[0]
     title = open(page).read().split("\n.TH ", 1)[1].splitlines()[0]
     if '"vorn %s"' % version not in title:
         problems.append("the title line (.TH %s) does not say vorn %s" % (title, version))
+    if not re.match(r'^\S+ \d+ "?\d{4}-\d{2}-\d{2}"? ', title):
+        problems.append("the title line (.TH %s) has no date YYYY-MM-DD" % title)
 
     if help_command:
         usage = subprocess.run(help_command, capture_output=True, text=True,

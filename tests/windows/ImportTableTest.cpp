@@ -1,9 +1,11 @@
 // What the module imports: nothing that takes a thread-local storage slot
 // (a host that loads and frees it again and again would run out of them),
-// nothing that ends the host's process, and nothing that kills a thread: a
-// check given up on at its time limit is left to end on its own thread
-// (CreateThread, FreeLibraryAndExitThread), since a thread killed inside
-// WinINet would leave its locks held and its memory lost.
+// nothing that ends the host's process but for msvcrt's _exit (the stack
+// protector's runtime, the static libssp, ends the process with it, and
+// only when a function finds its stack overwritten), and nothing that
+// kills a thread: a check given up on at its time limit is left to end on
+// its own thread (CreateThread, FreeLibraryAndExitThread), since a thread
+// killed inside WinINet would leave its locks held and its memory lost.
 #include <string.h>
 
 #include <string>
@@ -48,9 +50,10 @@ TEST_F(ImportTable, TakesNoThreadLocalStorageSlotAndEndsNoProcessOrThread) {
   ASSERT_FALSE(names.empty());
   for (const std::string& name : names) {
     for (const char* forbidden : {"!TlsAlloc", "!TlsFree", "!FlsAlloc", "!ExitProcess",
-                                  "!TerminateProcess", "!exit", "!_exit", "!_cexit",
+                                  "!TerminateProcess", "!exit", "!_cexit",
                                   "!TerminateThread", "!ExitThread"})
       EXPECT_FALSE(EndsWith(name, forbidden)) << name;
+    if (EndsWith(name, "!_exit")) EXPECT_EQ(name, "msvcrt.dll!_exit");
   }
 }
 
