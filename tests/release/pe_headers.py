@@ -15,8 +15,9 @@ import sys
 import pefile
 
 FLAGS = {"DYNAMIC_BASE": 0x0040, "NX_COMPAT": 0x0100, "NO_SEH": 0x0400}
+# version.dll: the host's --version reads the DLL's version resource.
 SYSTEM_DLLS = {"advapi32.dll", "cryptdll.dll", "gdi32.dll", "kernel32.dll", "msvcrt.dll",
-               "oleaut32.dll", "shell32.dll", "user32.dll", "wininet.dll"}
+               "oleaut32.dll", "shell32.dll", "user32.dll", "version.dll", "wininet.dll"}
 # What libssp's __stack_chk_fail writes before it ends the process.
 SSP_MESSAGE = b"*** stack smashing detected ***"
 
