@@ -113,6 +113,14 @@ struct Transfer {
   size_t pendingCapacity;
 };
 
+// The head of the response, as received (InternetHead.cpp).
+struct ReceivedHead {
+  char* text;
+  size_t length;
+  size_t capacity;
+  bool blockEnded;  // the last line kept was the empty line that ends a block
+};
+
 struct Request : Handle {
   CURL* easy;
   char* verb;
@@ -122,6 +130,7 @@ struct Request : Handle {
   HeaderLines headers;
   curl_slist* sentHeaders;  // the list handed to curl for the current send
   Transfer transfer;
+  ReceivedHead head;
 };
 
 // ---- Internet.cpp ----------------------------------------------------------
@@ -145,6 +154,16 @@ size_t TakeBody(Request* request, void* buffer, size_t capacity);
 void StopTransfer(Request* request);
 // The easy handle's resources, at close.
 void FreeTransfer(Request* request);
+
+// ---- InternetHead.cpp -----------------------------------------------------
+// Keeps one line of the response's head; false when memory ran out or the
+// head grew too long.
+bool KeepHeadLine(ReceivedHead& head, const char* data, size_t length);
+// Empties the head, for a new send.
+void ForgetHead(ReceivedHead& head);
+void FreeHead(ReceivedHead& head);
+// The head into a text buffer, as HttpQueryInfoA gives a text.
+bool CopyHead(const ReceivedHead& head, char* buffer, uint32_t* length);
 
 // ---- InternetErrors.cpp ----------------------------------------------------
 // The WinINet code that stands for how curl ended a transfer, before the

@@ -76,6 +76,8 @@ size_t OnHeader(char* data, size_t size, size_t count, void* user) {
   Request* request = static_cast<Request*>(user);
   const size_t length = size * count;
   request->transfer.lastProgress = NowMs();
+  if (!request->transfer.headersDone && !KeepHeadLine(request->head, data, length))
+    return 0;  // curl ends the transfer with CURLE_WRITE_ERROR
   if ((length == 2 && data[0] == '\r' && data[1] == '\n') || (length == 1 && data[0] == '\n')) {
     long status = 0;
     curl_easy_getinfo(request->easy, CURLINFO_RESPONSE_CODE, &status);
@@ -396,6 +398,7 @@ bool StartSend(Request* request, const char* extra, uint32_t extraLength, const 
                uint32_t bodyLength, uint32_t* error) {
   StopTransfer(request);
   ResetTransfer(request->transfer);
+  ForgetHead(request->head);
   request->transfer.bodyLength = bodyLength;
   if (!request->easy && !PrepareEasyHandle(request)) {
     curl_easy_cleanup(request->easy);  // made again at the next send
@@ -471,6 +474,7 @@ void FreeTransfer(Request* request) {
   if (request->easy) curl_easy_cleanup(request->easy);
   curl_slist_free_all(request->sentHeaders);
   free(request->transfer.pending);
+  FreeHead(request->head);
 }
 
 }  // namespace linux_inet

@@ -99,10 +99,10 @@ const Fault Faults[] = {
     // status line. libvorn.so fails the send: no valid response (12152).
     // Wine's WinINet lets the send succeed: with status 0, which fails the
     // check with the code the status query leaves (0); or with the line read
-    // as a status of 200 and the rest as a body, which the web form reads as
-    // an answer without a code.
+    // as a reply without a head ("HTTP/1.0 200 OK" and no header line), which
+    // the module refuses (12152).
     {"closedWithoutAnAnswer", {}, "close_unanswered", "x", {Fails(0, 3), Fails(12152, 3)}},
-    {"answerThatIsNotHttp", {}, "not_http", "x", {Invalid(3), Fails(12152, 3)}},
+    {"answerThatIsNotHttp", {}, "not_http", "x", Both(Fails(12152, 3))},
     // A body that ends before its Content-Length is a failure, however it
     // ends: with the code of the read that failed, a receive time-out
     // (10060) or a reset (10054), or 12031 for a body cut by a close.
@@ -124,8 +124,11 @@ const Fault Faults[] = {
     {"fourMebibyteBody", {}, "big4m", "x", Both(Succeeds(10)), 4194.304, "4 MiB"},
     // Longer bodies are not collected: announced, they are not read at all,
     // but Wine's WinINet drains the unread body of a kept-alive reply when
-    // the request is closed, which takes it some seconds for 64 MiB.
-    {"body64MiBAnnounced", {}, "big64m", "x", Both(Fails(12152, 10))},
+    // the request is closed. That drain is Wine's copying of 64 MiB, whose
+    // time grows with the machine's load (3.5 s idle, 8.9 s and 12.0 s with
+    // the whole test suite running), so Wine's bound only tells a drain from
+    // a hang.
+    {"body64MiBAnnounced", {}, "big64m", "x", {Fails(12152, 30), Fails(12152, 10)}},
     {"body64MiBUnannounced", {}, "big64m_open", "x", Both(Fails(12152, 5))},
     {"fourByteUtf8Sequence", {}, "utf8_4", "x", Both(Invalid(3))},
     {"bodyCutInsideTwoByteSequence", {}, "utf8_cut2", "x", Both(Invalid(3))},
