@@ -119,6 +119,7 @@ struct ReceivedHead {
   size_t length;
   size_t capacity;
   bool blockEnded;  // the last line kept was the empty line that ends a block
+  bool tooLong;     // the head passed the most that is kept: the transfer ended
 };
 
 struct Request : Handle {
@@ -161,6 +162,9 @@ void FreeTransfer(Request* request);
 bool KeepHeadLine(ReceivedHead& head, const char* data, size_t length);
 // Empties the head, for a new send.
 void ForgetHead(ReceivedHead& head);
+// The code of a transfer that ended before its head was in: a head too
+// long to keep is no valid response (12152); otherwise `otherwise`.
+uint32_t HeadEndedTransfer(const ReceivedHead& head, uint32_t otherwise);
 void FreeHead(ReceivedHead& head);
 // The head into a text buffer, as HttpQueryInfoA gives a text.
 bool CopyHead(const ReceivedHead& head, char* buffer, uint32_t* length);

@@ -22,7 +22,10 @@ bool IsEmptyLine(const char* data, size_t length) {
 bool KeepHeadLine(ReceivedHead& head, const char* data, size_t length) {
   if (head.blockEnded) head.length = 0;  // a new block: the one before was interim
   head.blockEnded = IsEmptyLine(data, length);
-  if (length > kLongestHead - head.length) return false;
+  if (length > kLongestHead - head.length) {
+    head.tooLong = true;
+    return false;
+  }
   if (head.length + length > head.capacity) {
     size_t capacity = head.capacity ? head.capacity : 1024;
     while (capacity < head.length + length) capacity *= 2;
@@ -39,6 +42,11 @@ bool KeepHeadLine(ReceivedHead& head, const char* data, size_t length) {
 void ForgetHead(ReceivedHead& head) {
   head.length = 0;
   head.blockEnded = false;
+  head.tooLong = false;
+}
+
+uint32_t HeadEndedTransfer(const ReceivedHead& head, uint32_t otherwise) {
+  return head.tooLong ? platform::ERROR_HTTP_INVALID_SERVER_RESPONSE : otherwise;
 }
 
 void FreeHead(ReceivedHead& head) {

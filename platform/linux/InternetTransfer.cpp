@@ -422,9 +422,11 @@ bool StartSend(Request* request, const char* extra, uint32_t extraLength, const 
     return false;
   }
   if (!transfer.headersDone) {  // ended before a whole response head came
-    *error = WinInetError(request->easy,
-                          transfer.result == CURLE_OK ? CURLE_WEIRD_SERVER_REPLY : transfer.result,
-                          false);
+    *error = HeadEndedTransfer(
+        request->head,
+        WinInetError(request->easy,
+                     transfer.result == CURLE_OK ? CURLE_WEIRD_SERVER_REPLY : transfer.result,
+                     false));
     StopTransfer(request);
     return false;
   }

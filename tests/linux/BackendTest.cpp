@@ -198,6 +198,25 @@ TEST_F(Backend, TheRawHeadIsTheFinalResponsesAsReceived) {
   EXPECT_EQ(text.substr(0, length), head);
 }
 
+// A head that never ends, as fast as it comes: the send fails once the
+// head passes what is kept, as a response that is not valid.
+TEST_F(Backend, AnEndlessHeadEndsTheSendAsNoValidResponse) {
+  local::Server server(80, [](int socket) {
+    local::ReadRequest(socket);
+    if (!local::SendAll(socket, "HTTP/1.1 200 OK\r\n")) return;
+    const std::string line = "X-Filler: " + std::string(1000, 'f') + "\r\n";
+    while (local::SendAll(socket, line)) {
+    }
+  });
+  ASSERT_TRUE(server.Listening());
+  ASSERT_TRUE(sim::PointHost("billing.vorn.example", local::Address));
+  Exchange e;
+  const double start = Now();
+  EXPECT_FALSE(e.Send(WebBody("x")));
+  EXPECT_EQ(GetLastError(), 12152u);
+  EXPECT_LT(Now() - start, 5.0);
+}
+
 // A body with no end: it is handed out in pieces as it is read, the
 // client holds back what the reader has not asked for, and closing the
 // request ends it.
