@@ -5,6 +5,7 @@
 #include "billing/Endpoints.h"
 #include "billing/Exchange.h"
 #include "billing/ReplyValues.h"
+#include "billing/SoapAnswer.h"
 #include "billing/TariffDays.h"
 #include "module/FixedAddresses.h"
 #include "text/SoapEnvelope.h"
@@ -14,10 +15,18 @@ namespace {
 
 constexpr ReplyValues::Form CardReplies = ReplyValues::Form::XmlText;
 
-// One call of the dialogue on a request handle: gives Success.
+// One call of the dialogue on a request handle: gives Success. Only a
+// whole SOAP answer to the operation counts; any other reply fails the
+// call as a response that is not valid (ERROR_HTTP_INVALID_SERVER_RESPONSE),
+// the code the transport gives for a reply that is no HTTP answer: what it
+// holds cannot be told from a cut answer.
 bool Call(TBillingInfo& info, platform::InetHandle request, const Text& host,
-          const Text& body, int headerMode, const TDeadline& deadline, Text& reply) {
-  return RunExchange(info, request, host, body, SoapContentType, headerMode, deadline, reply);
+          const char* operation, const Text& body, int headerMode, const TDeadline& deadline,
+          Text& reply) {
+  if (!RunExchange(info, request, host, body, SoapContentType, headerMode, deadline, reply))
+    return false;
+  return IsWholeSoapAnswer(reply, operation) ||
+         Step(info, FailWith(platform::ERROR_HTTP_INVALID_SERVER_RESPONSE));
 }
 
 void ReadCardInformation(TBillingInfo& info, const Text& reply) {
@@ -47,7 +56,9 @@ void LookUpActiveServices(TBillingInfo& info, platform::InetHandle session,
       {"sessionID", "userIP", "startLevel"},
       {info.SessionId, info.UserIp, IntToText(2)});
   Text reply;
-  if (!Call(info, request.Get(), row.Host, body, HeaderModeAdd, deadline, reply)) return;
+  if (!Call(info, request.Get(), row.Host, "GetPhoneActiveServices", body, HeaderModeAdd,
+            deadline, reply))
+    return;
   ReplyValues values(reply, CardReplies);
   info.Tariff = values.TextOf("TARIF_PLAN_NAME");
   // A tariff that may lack bytes is not kept, as after a failed lookup.
@@ -78,7 +89,9 @@ void QueryCardService(TBillingInfo& info, const char* login,
   Text reply;
   const Text realmLookup = BuildSoapRequest("GetRealmIdByCard", billing::CardServiceNamespace,
                                             {"CardName"}, {login});
-  if (!Call(info, request, host, realmLookup, HeaderModeAdd, deadline, reply)) return;
+  if (!Call(info, request, host, "GetRealmIdByCard", realmLookup, HeaderModeAdd, deadline,
+            reply))
+    return;
   ReplyValues realm(reply, CardReplies);
   info.RealmId = realm.NumberOf("GetRealmIdByCardResult");
   if (!ReadWhole(info, realm)) return;
@@ -87,7 +100,8 @@ void QueryCardService(TBillingInfo& info, const char* login,
       "LoginByRealmID2", billing::CardServiceNamespace,
       {"realmID", "login", "password", "userIP"},
       {IntToText(info.RealmId), login, password, "127.0.0.1"});
-  if (!Call(info, request, host, signIn, HeaderModeReplace, deadline, reply)) return;
+  if (!Call(info, request, host, "LoginByRealmID2", signIn, HeaderModeReplace, deadline, reply))
+    return;
   ReplyValues session(reply, CardReplies);
   info.SessionId = session.TextOf("sessionID");
   info.UserIp = session.TextOf("userIP");
@@ -96,7 +110,9 @@ void QueryCardService(TBillingInfo& info, const char* login,
   const Text cardInformation = BuildSoapRequest(
       "GetCardInfo", billing::CardServiceNamespace, {"sessionID", "userIP"},
       {info.SessionId, info.UserIp});
-  if (!Call(info, request, host, cardInformation, HeaderModeReplace, deadline, reply)) return;
+  if (!Call(info, request, host, "GetCardInfo", cardInformation, HeaderModeReplace, deadline,
+            reply))
+    return;
   ReadCardInformation(info, reply);
 }
 

@@ -9,9 +9,12 @@
 Text Md5Hex(const Text& text) {
   unsigned char digest[platform::Md5DigestSize];
   const char* bytes = text.CStr();
-  platform::Md5Digest(bytes, static_cast<uint32_t>(strlen(bytes)), digest);
-
   Text hex;
+  if (!platform::Md5Digest(bytes, static_cast<uint32_t>(strlen(bytes)), digest)) {
+    platform::SetLastError(platform::NTE_BAD_ALGID);
+    return hex;
+  }
+
   for (unsigned char byte : digest) hex.Append(IntToHexText(byte, 2));
   return hex;
 }

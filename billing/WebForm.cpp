@@ -26,7 +26,14 @@ void ReadAccountValues(TBillingInfo& info, ReplyValues& values) {
 void QueryWebForm(TBillingInfo& info, const char* login, const char* password,
                   platform::InetHandle request, const Text& host,
                   const TDeadline& deadline) {
-  Text body = FormatText("Login=%s&Password=%s", {login, Md5Hex(password)});
+  // Without a digest nothing is sent: a digest that is not the password's
+  // would fail the sign-in at the provider and read as a wrong password.
+  const Text digest = Md5Hex(password);
+  if (digest.IsEmpty() && !digest.Failed()) {
+    Step(info, false);
+    return;
+  }
+  Text body = FormatText("Login=%s&Password=%s", {login, digest});
   body.Append("\r\n");
   Text reply;
   if (!RunExchange(info, request, host, body, FormContentType, HeaderModeAdd,

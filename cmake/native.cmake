@@ -41,6 +41,12 @@ vorn_unit_tests(unit "")
 vorn_unit_tests(asan "${VORN_ASAN_FLAGS}")
 vorn_unit_tests(tsan "${VORN_TSAN_FLAGS}")
 
+# The web form where the crypto library offers no MD5: OpenSSL with only
+# its base provider.
+add_test(NAME unit.NoMd5 COMMAND unit --gtest_filter=WebForm.WithoutMd5NothingIsSent)
+set_tests_properties(unit.NoMd5 PROPERTIES ENVIRONMENT
+  "OPENSSL_CONF=${CMAKE_SOURCE_DIR}/tests/openssl/base-only.cnf;VORN_TEST_NO_MD5=1")
+
 if(EXISTS ${CMAKE_SOURCE_DIR}/tests/CMakeLists.txt)
   add_subdirectory(tests)
 endif()

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <map>
+#include <regex>
 
 #include "fuzz/FuzzCheck.h"
 
@@ -27,10 +28,14 @@ uint32_t QuietCode() { return fake::Script().successError; }
 // bytes; `exchange` is answered when they end well.
 Exchange ReadPieces(Exchange exchange, const fake::Response& response, size_t first,
                     CheckClock& clock) {
-  const size_t size = fake::BodySize(response);
+  const bool announced = response.contentLength >= 0;
+  const size_t length = announced ? static_cast<size_t>(response.contentLength) : 0;
+  // What the server sends that may be read: up to the announced length.
+  const size_t size = announced ? std::min(fake::BodySize(response), length)
+                                : fake::BodySize(response);
   const size_t piece = std::min(first, kMostCollected);
   size_t collected = 0;
-  for (int read = 0;; ++read) {
+  for (int read = 0; !announced || collected < length; ++read) {
     clock.passedMs += response.readMs;
     if (clock.Up()) return Failed(exchange, kTimeUpCode);
     if (read == response.failReadAt) return Failed(exchange, response.readError);
@@ -41,10 +46,9 @@ Exchange ReadPieces(Exchange exchange, const fake::Response& response, size_t fi
     clock.passedMs += response.readMs;  // the availability query after it
     if (clock.Up()) return Failed(exchange, kTimeUpCode);
   }
-  if (response.contentLength >= 0 && collected < static_cast<uint64_t>(response.contentLength))
-    return Failed(exchange, kCutCode);
+  if (announced && collected < length) return Failed(exchange, kCutCode);
   exchange.answered = true;
-  exchange.bytes = fake::BodyBytes(response);
+  exchange.bytes = fake::BodyBytes(response).substr(0, size);
   return exchange;
 }
 
@@ -78,7 +82,68 @@ void CheckBound(OptionsSet& options, const std::string& request, const CheckCloc
   set.clear();
 }
 
+// The head's lines, split at LF, each without one CR at its end.
+std::vector<std::string> LinesOf(const std::string& head) {
+  std::vector<std::string> lines;
+  for (size_t start = 0; start < head.size();) {
+    const size_t feed = head.find('\n', start);
+    std::string line = head.substr(start, feed == std::string::npos ? std::string::npos
+                                                                    : feed - start);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(line);
+    if (feed == std::string::npos) break;
+    start = feed + 1;
+  }
+  return lines;
+}
+
+std::string AsciiLower(std::string text) {
+  for (char& c : text)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return text;
+}
+
+std::string WithoutBlanks(const std::string& text) {
+  const size_t first = text.find_first_not_of(" \t");
+  if (first == std::string::npos) return std::string();
+  return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
+bool IsLength(const std::string& value, uint64_t& length) {
+  if (value.empty() || value.find_first_not_of("0123456789") != std::string::npos) return false;
+  const size_t first = value.find_first_not_of('0');
+  const std::string digits = first == std::string::npos ? "0" : value.substr(first);
+  if (digits.size() > 7) return false;  // more than 4 MiB has 7 digits at most
+  length = std::stoull(digits);
+  return length <= kMostCollected;
+}
+
 }  // namespace
+
+HeadVerdict HeadRules(const std::string& head) {
+  HeadVerdict verdict;
+  const std::vector<std::string> lines = LinesOf(head);
+  static const std::regex status("HTTP/1\\.[0-9] [0-9]{3}( [\\s\\S]*)?");
+  if (lines.empty() || !std::regex_match(lines[0], status)) return verdict;
+  std::vector<std::string> lengths;
+  bool fields = false, encoded = false;
+  for (size_t i = 1; i < lines.size() && !lines[i].empty(); ++i) {
+    fields = true;
+    const size_t colon = lines[i].find(':');
+    if (colon == std::string::npos) continue;
+    const std::string name = AsciiLower(lines[i].substr(0, colon));
+    if (name == "content-length") lengths.push_back(WithoutBlanks(lines[i].substr(colon + 1)));
+    if (name == "transfer-encoding") encoded = true;
+  }
+  if (!fields) return verdict;
+  if (encoded || lengths.empty()) {
+    verdict.accepted = true;
+    return verdict;
+  }
+  verdict.accepted = lengths.size() == 1 && IsLength(lengths[0], verdict.length);
+  verdict.lengthKnown = verdict.accepted;
+  return verdict;
+}
 
 uint32_t CheckClock::NextWaitBound() const {
   const uint64_t remaining = Up() ? 0 : kCheckLimitMs - passedMs;
@@ -109,7 +174,7 @@ Exchange SendAndRead(const fake::Response& response, CheckClock& clock) {
   const size_t size = fake::BodySize(response);
   const size_t first = response.firstAvailable != 0 ? std::min<size_t>(response.firstAvailable, size)
                                                     : size;
-  if (first == 0) return Failed(exchange, QuietCode());
+  if (first == 0 || response.contentLength == 0) return Failed(exchange, QuietCode());
   return ReadPieces(exchange, response, first, clock);
 }
 

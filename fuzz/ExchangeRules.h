@@ -25,6 +25,8 @@ constexpr size_t kMostCollected = 4u * 1024 * 1024;
 constexpr uint32_t kTimeUpCode = 12002;   // the check's time is up
 constexpr uint32_t kCutCode = 12031;      // fewer bytes than the Content-Length
 constexpr uint32_t kTooLongCode = 12152;  // a body beyond the most collected
+// A head or a card reply that is not a whole answer.
+constexpr uint32_t kNotAnAnswerCode = 12152;
 // What the fake's InternetQueryDataAvailable fails with.
 constexpr uint32_t kAvailableFailsCode = 12030;
 
@@ -39,6 +41,21 @@ struct CheckClock {
   uint32_t NextWaitBound() const;
 };
 
+// What the module makes of a response head (a status line, header lines,
+// an empty line; lines end at LF, a CR before it dropped): accepted when
+// the first line is "HTTP/1.", a digit, a space and three digits, alone
+// or followed by a space and anything; when a header line follows before
+// the first empty line; and, unless a header named Transfer-Encoding (any
+// case) is among them, when at most one is named Content-Length, whose
+// value without the spaces and tabs around it is one or more digits of a
+// number no greater than the most collected. That length is then known.
+struct HeadVerdict {
+  bool accepted = false;
+  bool lengthKnown = false;
+  uint64_t length = 0;
+};
+HeadVerdict HeadRules(const std::string& head);
+
 // One request as the module sends it and reads its answer.
 struct Exchange {
   bool sendCalled = false;  // HttpSendRequestA was called (the answer used)
@@ -50,11 +67,13 @@ struct Exchange {
 // The send and the reading of its response, in the module's order: no send
 // once time is up; the send's wait; the status; an announced length beyond
 // the most collected fails without a read; the first availability query
-// (no bytes: a failure); reads of pieces of the first available count
-// (never more than the most collected at once), each followed by an
-// availability query, until a read gives nothing; a read failing at its
-// number fails with its error; more than the most collected fails; at the
-// end fewer bytes than announced fail. After every wait a check whose time
+// (no bytes, or an announced length of 0: a failure); reads of pieces of
+// the first available count (never more than the most collected at once,
+// nor than the announced length still lacks), each followed by an
+// availability query, until a read gives nothing or the announced length
+// is in; a read failing at its number fails with its error; more than the
+// most collected fails; at the end fewer bytes than announced fail. Bytes
+// past the announced length are not read. After every wait a check whose time
 // is up fails with the time-out code, whatever else that wait did. The
 // codes of failures the platform does not name are its code after a
 // successful call (the fake's successError).

@@ -9,6 +9,9 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <regex>
+#include <string>
+
 #include "platform/platform.h"
 
 namespace rules {
@@ -241,6 +244,37 @@ std::string XmlText(const std::string& value) {
     at += length;
   }
   return text;
+}
+
+namespace {
+
+const char kPrefix[] = "(?:[A-Za-z0-9_.-]*:)?";
+const char kBlanks[] = "[ \\t\\r\\n]*";
+
+// The first match of the pattern in the text at or after `from`; the
+// position after it, or npos.
+size_t After(const std::string& text, size_t from, const std::string& pattern, bool* selfClosing) {
+  std::smatch match;
+  const std::regex expression(pattern);
+  if (!std::regex_search(text.begin() + static_cast<long>(from), text.end(), match, expression))
+    return std::string::npos;
+  const size_t end = from + static_cast<size_t>(match.position(0) + match.length(0));
+  if (selfClosing) *selfClosing = match.length(0) >= 2 && text[end - 2] == '/';
+  return end;
+}
+
+}  // namespace
+
+bool IsWholeSoapAnswer(const std::string& text, const std::string& operation) {
+  const std::string name = operation + "Response";
+  bool selfClosing = false;
+  size_t end = After(text, 0, std::string("<") + kPrefix + name + "(?=[ \\t\\r\\n/>])[^>]*>",
+                     &selfClosing);
+  if (end != std::string::npos && !selfClosing)
+    end = After(text, end, std::string("</") + kPrefix + name + kBlanks + ">", nullptr);
+  return end != std::string::npos &&
+         After(text, end, std::string("</") + kPrefix + "Envelope" + kBlanks + ">", nullptr) !=
+             std::string::npos;
 }
 
 }  // namespace rules

@@ -51,4 +51,13 @@ bool IsDecimalNumber(const std::string& text);
 // double may the amount be either 0 or the number.
 bool IsAmount(double written, const std::string& value);
 
+// Whether a card-service reply text is a whole SOAP answer to the
+// operation: a start tag "<", any prefix and ":", the operation's name and
+// "Response", then a blank, "/" or ">" and the rest of the tag up to its
+// first ">"; unless that tag ends in "/>", its end tag "</", any prefix,
+// the same name, blanks and ">"; after it the end tag of an Envelope,
+// written the same way. Blanks are space, tab, CR and LF; prefixes are
+// letters, digits, "_", "-" and ".".
+bool IsWholeSoapAnswer(const std::string& text, const std::string& operation);
+
 }  // namespace rules

@@ -82,6 +82,11 @@ fake::Response WithBody(const AnswerControls& controls, const std::string& body)
     const int64_t base = controls.lengthFromLimit ? static_cast<int64_t>(kMostCollected)
                                                   : static_cast<int64_t>(fake::BodySize(response));
     response.contentLength = Clamped(base + controls.lengthDifference);
+    // A long body announced within the limit would be read up to its
+    // length and succeed: seconds under the instrumentation, as for a
+    // reply of the limit itself (the unit tests hold both).
+    if (controls.longBody && response.contentLength <= static_cast<int64_t>(kMostCollected))
+      response.contentLength = kLongBodyBase + controls.longLength;
   }
   return response;
 }

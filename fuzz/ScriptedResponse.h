@@ -49,7 +49,8 @@ enum ResponseFlag : uint8_t {
   // The body is repeated up to a length beyond the size limit: 4 MiB + 1
   // plus a byte; the first available count then counts 64 KiB units. (A
   // reply of the limit itself succeeds, and reading its values costs
-  // seconds under the fuzzer's instrumentation: the unit tests hold it.)
+  // seconds under the fuzzer's instrumentation: the unit tests hold it; so
+  // a long body's announced length, if any, also lies beyond the limit.)
   kLongBody = 128,
 };
 

@@ -7,7 +7,8 @@
 // the dialogue gets.
 //
 // Besides the host contract (fuzz/HostCall.h): the first phase stops at
-// its first call without a whole reply, and then no sign-off is sent and
+// its first call without a whole reply that is a whole SOAP answer to its
+// operation (else 12152), and then no sign-off is sent and
 // the check fails with the connection-failure text of that call's code
 // (fuzz/ExchangeRules.h: a failed open, send, status or read, a body cut
 // short of its Content-Length, one beyond 4 MiB, the 60-second limit).
@@ -86,15 +87,29 @@ bool FailsWith(Expected& expected, uint32_t code) {
 
 // The first phase on one connection and request: true when all three calls
 // got their whole replies.
+// The operations of the first phase, in order.
+const char* const kFirstPhase[] = {"GetRealmIdByCard", "LoginByRealmID2", "GetCardInfo"};
+
+// A call's reply text, when it is a whole SOAP answer to the operation;
+// otherwise the exchange fails as a reply that is not valid.
+bool SoapAnswerOf(fuzzhost::Exchange& exchange, const char* operation, std::string& text) {
+  if (!exchange.answered) return false;
+  text = rules::ReplyText(exchange.bytes);
+  if (rules::IsWholeSoapAnswer(text, operation)) return true;
+  exchange.answered = false;
+  exchange.code = fuzzhost::kNotAnAnswerCode;
+  return false;
+}
+
 bool WorkOutFirstPhase(Expected& expected, Opens& opens, const Responses& responses,
                        fuzzhost::CheckClock& clock) {
   const uint32_t openError = fake::Script().openError;
   if (opens.failures.session || !opens.Next()) return FailsWith(expected, openError);
   for (size_t call = 0; call < 3; ++call) {
-    const fuzzhost::Exchange exchange = fuzzhost::SendAndRead(responses[call], clock);
+    fuzzhost::Exchange exchange = fuzzhost::SendAndRead(responses[call], clock);
     expected.sends += exchange.sendCalled;
-    if (!exchange.answered) return FailsWith(expected, exchange.code);
-    expected.replies[call] = rules::ReplyText(exchange.bytes);
+    if (!SoapAnswerOf(exchange, kFirstPhase[call], expected.replies[call]))
+      return FailsWith(expected, exchange.code);
   }
   return true;
 }
@@ -105,12 +120,12 @@ void WorkOutSecondPhase(Expected& expected, Opens& opens, const Responses& respo
   expected.success = true;
   if (expected.realm == 3) {
     if (opens.Next()) {
-      const fuzzhost::Exchange phone = fuzzhost::SendAndRead(responses[expected.sends], clock);
+      fuzzhost::Exchange phone = fuzzhost::SendAndRead(responses[expected.sends], clock);
       expected.sends += phone.sendCalled;
-      expected.success = phone.answered;
+      std::string text;
+      expected.success = SoapAnswerOf(phone, "GetPhoneActiveServices", text);
       expected.code = phone.code;
-      if (phone.answered)
-        expected.phoneTariff = CardValue(rules::ReplyText(phone.bytes), "TARIF_PLAN_NAME");
+      if (expected.success) expected.phoneTariff = CardValue(text, "TARIF_PLAN_NAME");
     } else {
       FailsWith(expected, fake::Script().openError);
     }

@@ -430,12 +430,42 @@ def code_page_seeds():
     }
 
 
+def response_head_seeds():
+    # The mode byte (fuzz/response_head.cpp: bit 0, a Content-Length value
+    # alone), the body's size, then the head or the value.
+    HEAD, LENGTH = 0, 1
+
+    def seed(mode, body_size, text):
+        s = Input()
+        s.u8(mode)
+        s.u8(body_size)
+        s.remaining(text)
+        return s.encode()
+
+    ok = b"HTTP/1.1 200 OK\r\n"
+    return {
+        "plain": seed(HEAD, 33, ok + b"Content-Type: text/xml\r\nContent-Length: 33\r\n\r\n"),
+        "no-length": seed(HEAD, 20, ok + b"Connection: close\r\n\r\n"),
+        "bare-lf": seed(HEAD, 10, b"HTTP/1.0 200 \nContent-Length:  10 \n\n"),
+        "two-lengths": seed(HEAD, 40, ok + b"Content-Length: 40\r\ncontent-length: 12\r\n\r\n"),
+        "past-length": seed(HEAD, 60, ok + b"Content-Length: 41\r\n\r\n"),
+        "chunked": seed(HEAD, 9, ok + b"Transfer-Encoding: chunked\r\nContent-Length: 3\r\n\r\n"),
+        "not-a-status-line": seed(HEAD, 5, b"XYZZY 2OO Garbage\r\nContent-Length: 5\r\n\r\n"),
+        "status-line-alone": seed(HEAD, 5, b"HTTP/1.0 200 OK\r\n\r\n"),
+        "length-with-letters": seed(LENGTH, 12, b" 12abc"),
+        "length-beyond-64-bits": seed(LENGTH, 20, b" 18446744073709551636"),
+        "length-of-the-limit": seed(LENGTH, 200, b" 0004194304"),
+        "length-of-zero": seed(LENGTH, 7, b"0"),
+    }
+
+
 TARGETS = {
     "response_text": response_text_seeds,
     "webform_query": webform_seeds,
     "card_query": card_seeds,
     "soap_request": soap_seeds,
     "code_pages": code_page_seeds,
+    "response_head": response_head_seeds,
 }
 
 

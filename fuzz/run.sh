@@ -11,7 +11,7 @@ build=$1
 seconds=$2
 shift 2
 here=$(cd "$(dirname "$0")" && pwd)
-targets=${*:-response_text webform_query card_query soap_request code_pages}
+targets=${*:-response_text webform_query card_query soap_request code_pages response_head}
 jobs=${FUZZ_JOBS:-$(nproc 2>/dev/null || echo 1)}
 
 # One target in the background; its exit status goes to BUILD/logs/TARGET.rc.

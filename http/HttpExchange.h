@@ -53,15 +53,16 @@ uint32_t BodyLength(const Text& body);
 // that lacks bytes for want of memory is not sent.
 bool SendRequest(platform::InetHandle request, const Text& body,
                  const TDeadline& deadline);
-// True when the status is 200 and the whole body was read: every read
-// succeeded, the body holds at least the Content-Length that the server
-// announced (a body without one ends where the connection ends), and no
-// more than MaxResponseBytes. The reads ask for at most the first
+// True when the status is 200, the head is whole (ResponseHead.h) and the
+// whole body was read: every read succeeded, the body holds exactly the
+// Content-Length that the server announced (reading stops there; a body
+// without one ends where the connection ends), and no more than
+// MaxResponseBytes. The reads ask for at most the first
 // available count and no more than has arrived, and each wait is bounded
 // by what remains of the check. A failure leaves its code as the
 // platform's last error: the failed read's own,
 // ERROR_INTERNET_CONNECTION_RESET for a body cut short,
-// ERROR_HTTP_INVALID_SERVER_RESPONSE for one too long,
+// ERROR_HTTP_INVALID_SERVER_RESPONSE for one too long or a head refused,
 // ERROR_INTERNET_TIMEOUT once the check's time is up,
 // ERROR_NOT_ENOUGH_MEMORY.
 bool ReadResponse(platform::InetHandle request, TByteArr& body,

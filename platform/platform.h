@@ -49,6 +49,7 @@ constexpr uint32_t HTTP_ADDREQ_FLAG_ADD = 0x20000000u;
 constexpr uint32_t HTTP_ADDREQ_FLAG_REPLACE = 0x80000000u;
 constexpr uint32_t HTTP_QUERY_CONTENT_LENGTH = 5;
 constexpr uint32_t HTTP_QUERY_STATUS_CODE = 19;
+constexpr uint32_t HTTP_QUERY_RAW_HEADERS_CRLF = 22;
 constexpr uint32_t HTTP_QUERY_FLAG_NUMBER = 0x20000000u;
 constexpr uint32_t FILE_BEGIN = 0;
 constexpr uint32_t CP_ACP = 0;
@@ -59,6 +60,7 @@ constexpr int SW_SHOWMAXIMIZED = 3;
 
 // ---- Last-error codes that the core sets and the backends give -----------
 constexpr uint32_t ERROR_NOT_ENOUGH_MEMORY = 8;
+constexpr uint32_t ERROR_INSUFFICIENT_BUFFER = 122;
 constexpr uint32_t ERROR_INTERNET_TIMEOUT = 12002;
 constexpr uint32_t ERROR_INTERNET_NAME_NOT_RESOLVED = 12007;
 constexpr uint32_t ERROR_INTERNET_CANNOT_CONNECT = 12029;
@@ -68,6 +70,9 @@ constexpr uint32_t ERROR_INTERNET_SEC_CERT_DATE_INVALID = 12037;
 constexpr uint32_t ERROR_INTERNET_SEC_CERT_CN_INVALID = 12038;
 constexpr uint32_t ERROR_INTERNET_SEC_CERT_REV_FAILED = 12057;
 constexpr uint32_t ERROR_HTTP_INVALID_SERVER_RESPONSE = 12152;
+// The crypto library offers no such algorithm (MD5 where only its base
+// provider is loaded): the code of the Windows crypto API for it.
+constexpr uint32_t NTE_BAD_ALGID = 0x80090008u;
 
 // ---- Internet client (WinINet), all synchronous ---------------------------
 // InternetOpenA(null, INTERNET_OPEN_TYPE_PRECONFIG, null, null, 0).
@@ -101,6 +106,11 @@ bool HttpSendRequestA(InetHandle request, const char* headers,
 // HttpQueryInfoA into a 32-bit buffer of length 4, index 0, after a send
 // that succeeded: the status code or the Content-Length as a number.
 bool HttpQueryInfoA(InetHandle request, uint32_t infoLevel, uint32_t* value);
+// HttpQueryInfoA into a text buffer of *length bytes, index 0: on success
+// the text with a zero after it, and in *length its length without the
+// zero. Where the buffer is too small (or null), false with
+// ERROR_INSUFFICIENT_BUFFER and in *length the bytes it needs.
+bool HttpQueryInfoA(InetHandle request, uint32_t infoLevel, char* buffer, uint32_t* length);
 // Flags 0.
 bool InternetQueryDataAvailable(InetHandle request,
                                 uint32_t* numberOfBytesAvailable,
@@ -165,7 +175,8 @@ void ShellExecuteA(void* ownerWindow, const char* operation, const char* file,
 
 // ---- MD5 (cryptdll: MD5Init, MD5Update, MD5Final) -------------------------
 constexpr size_t Md5DigestSize = 16;
-void Md5Digest(const void* data, uint32_t length,
+// False where the system offers no MD5.
+bool Md5Digest(const void* data, uint32_t length,
                unsigned char digest[Md5DigestSize]);
 
 // ---- Clock (kernel32) and automation dates (oleaut32) ---------------------

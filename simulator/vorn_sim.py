@@ -15,6 +15,7 @@ scripts/netns-run, which makes the certificates and the hosts file.
 import argparse
 import datetime
 import email.utils
+import gzip
 import hashlib
 import http.server
 import ipaddress
@@ -261,8 +262,15 @@ class Accounts:
 
 # ---------------------------------------------------------------- replies
 
-SHAPE_KEYS = {"cut_after", "cut_by", "byte_ms", "trickle_ms", "burst", "delay_ms", "length"}
+SHAPE_KEYS = {"cut_after", "cut_by", "byte_ms", "trickle_ms", "burst", "delay_ms", "length",
+              "status_line", "lines", "line_end", "interim", "chunked", "chunk_size", "after",
+              "gzip"}
 CUT_BY = ("close", "reset", "hang")
+CHUNKED = ("whole", "no_last")
+# Shapes that make a head or framing of their own: the connection is never
+# kept after them, so that nothing they sent can be read as a later reply.
+RAW_KEYS = {"status_line", "lines", "line_end", "interim", "chunked", "chunk_size", "after",
+            "gzip"}
 
 
 class Reply:
@@ -285,6 +293,47 @@ def check_shape(shape):
         raise ValueError("unknown shape keys %s" % sorted(unknown))
     if shape.get("cut_by", "close") not in CUT_BY:
         raise ValueError("cut_by must be one of %s" % ", ".join(CUT_BY))
+    if shape.get("chunked", "whole") not in CHUNKED:
+        raise ValueError("chunked must be one of %s" % ", ".join(CHUNKED))
+    if "chunk_size" in shape and "chunked" not in shape:
+        raise ValueError("chunk_size needs chunked")
+
+
+def chunk_framing(body, shape):
+    """The body as one chunk (its size line `chunk_size` when given, "{hex}"
+    in it the body's length in hexadecimal), then,
+    for "whole", the last chunk and a trailer field."""
+    size = shape.get("chunk_size", "{hex}").replace("{hex}", "%x" % len(body)).encode("latin-1")
+    framed = size + b"\r\n" + body + b"\r\n"
+    if shape["chunked"] == "whole":
+        framed += b"0\r\nX-Trailer: end\r\n\r\n"
+    return framed
+
+
+def shaped_head(reply, body, keep, echo_keep, version):
+    """The head's lines: the status line (or `status_line`), the simulator's
+    own headers, the framing's and the shape's `lines` ("{length}" in them
+    is the body's length)."""
+    shape = reply.shape
+    head = [shape.get("status_line",
+                      "HTTP/1.1 %d %s" % (reply.status, REASONS.get(reply.status, "Status"))),
+            "Date: %s" % email.utils.formatdate(usegmt=True),
+            "Server: vorn-sim",
+            "Cache-Control: private",
+            "Content-Type: %s" % reply.ctype]
+    if shape.get("gzip"):
+        head.append("Content-Encoding: gzip")
+    if "chunked" in shape:
+        head.append("Transfer-Encoding: chunked")
+    elif shape.get("length", True):
+        head.append("Content-Length: %d" % len(body))
+    head += [line.replace("{length}", str(len(body))) for line in shape.get("lines", [])]
+    head += ["%s: %s" % kv for kv in reply.headers]
+    if not keep:
+        head.append("Connection: close")
+    elif echo_keep or version != "HTTP/1.1":
+        head.append("Connection: Keep-Alive")
+    return head
 
 
 def cut_position(body, shape):
@@ -734,40 +783,38 @@ class PortServer:
 
     def _send(self, sock, reply, version, keep, echo_keep=False):
         """Writes the reply; False when the connection must end now."""
-        announced = reply.shape.get("length", True)
-        keep = keep and announced      # an unannounced body ends with the connection
-        head = ["HTTP/1.1 %d %s" % (reply.status, REASONS.get(reply.status, "Status")),
-                "Date: %s" % email.utils.formatdate(usegmt=True),
-                "Server: vorn-sim",
-                "Cache-Control: private",
-                "Content-Type: %s" % reply.ctype]
-        if announced:
-            head.append("Content-Length: %d" % len(reply.body))
-        head += ["%s: %s" % kv for kv in reply.headers]
-        if not keep:
-            head.append("Connection: close")
-        elif echo_keep or version != "HTTP/1.1":
-            head.append("Connection: Keep-Alive")
-        data = ("\r\n".join(head) + "\r\n\r\n").encode("latin-1")
+        shape = reply.shape
+        # an unannounced body ends with the connection, and so does one
+        # whose head or framing the shape makes
+        keep = keep and shape.get("length", True) and not RAW_KEYS & set(shape)
+        body = gzip.compress(reply.body, mtime=0) if shape.get("gzip") else reply.body
+        end = shape.get("line_end", "\r\n")
+        data = (end.join(shaped_head(reply, body, keep, echo_keep, version)) + end + end)
+        data = data.encode("latin-1")
+        if shape.get("interim"):
+            data = b"HTTP/1.1 100 Continue\r\n\r\n" + data
+        if "chunked" in shape:
+            body = chunk_framing(body, shape)
+        body += expand(shape.get("after"))
         if reply.mode in ("hang_body", "close_body"):
-            sock.sendall(data + reply.body[:len(reply.body) // 2])
+            sock.sendall(data + body[:len(body) // 2])
             if reply.mode == "hang_body":
                 self._hold(sock)
             return False
-        cut = cut_position(reply.body, reply.shape)
+        cut = cut_position(body, shape)
         if cut is not None:
-            sock.sendall(data + reply.body[:cut])
-            self._end_cut(sock, reply.shape.get("cut_by", "close"))
+            sock.sendall(data + body[:cut])
+            self._end_cut(sock, shape.get("cut_by", "close"))
             return False
-        interval = byte_interval(reply.body, reply.shape)
+        interval = byte_interval(body, shape)
         if interval:
-            burst = int(reply.shape.get("burst", 0))
-            sock.sendall(data + reply.body[:burst])
-            for i in range(burst, len(reply.body)):
+            burst = int(shape.get("burst", 0))
+            sock.sendall(data + body[:burst])
+            for i in range(burst, len(body)):
                 time.sleep(interval)
-                sock.sendall(reply.body[i:i + 1])
+                sock.sendall(body[i:i + 1])
         else:
-            sock.sendall(data + reply.body)
+            sock.sendall(data + body)
         return keep
 
     def _end_cut(self, sock, how):
@@ -1110,6 +1157,8 @@ class Simulator:
         acc, fault = self._session(args, entry, msgs, "card_info")
         if fault:
             return fault
+        if acc.get("fault") == "maintenance":
+            return Reply(200, b"<html>maintenance</html>", "text/html", note="fault maintenance")
         return soap_ok("GetCardInfo", CARD_NS, "<GetCardInfoResult>%s</GetCardInfoResult>"
                        % elements_xml(acc.get("info", {}), now))
 

@@ -130,6 +130,15 @@ std::string BodyBytes(const Response& response) {
   return bytes;
 }
 
+std::string HeadOf(const Response& response) {
+  if (!response.head.empty()) return response.head;
+  std::string head = "HTTP/1.1 " + std::to_string(response.status) +
+                     " Status\r\nContent-Type: text/xml; charset=utf-8\r\n";
+  if (response.contentLength >= 0)
+    head += "Content-Length: " + std::to_string(response.contentLength) + "\r\n";
+  return head + "\r\n";
+}
+
 void Reset() { g_state = State(); }
 ScriptData& Script() { return g_state.script; }
 const std::vector<std::string>& Calls() { return g_state.calls; }
@@ -303,6 +312,29 @@ bool HttpQueryInfoA(InetHandle request, uint32_t infoLevel, uint32_t* value) {
   ok ? fake::Succeed() : fake::Fail(error);
   fake::Log("HttpQueryInfoA(" + fake::NameOf(request) + ", " + fake::Hex(infoLevel) +
             ") -> " + (ok ? std::to_string(*value) : "failed"));
+  return ok;
+}
+
+bool HttpQueryInfoA(InetHandle request, uint32_t infoLevel, char* buffer, uint32_t* length) {
+  fake::HandleRecord* record = fake::Find(request, "request");
+  bool ok = record && record->answered && !record->response.sendFails &&
+            infoLevel == HTTP_QUERY_RAW_HEADERS_CRLF;
+  uint32_t error = record ? 12150 : 6;  // ERROR_HTTP_HEADER_NOT_FOUND
+  const uint32_t capacity = *length;
+  if (ok) {
+    const std::string head = fake::HeadOf(record->response);
+    ok = buffer && capacity > head.size();
+    if (ok) {
+      memcpy(buffer, head.c_str(), head.size() + 1);
+      *length = static_cast<uint32_t>(head.size());
+    } else {
+      error = ERROR_INSUFFICIENT_BUFFER;
+      *length = static_cast<uint32_t>(head.size() + 1);
+    }
+  }
+  ok ? fake::Succeed() : fake::Fail(error);
+  fake::Log("HttpQueryInfoA(" + fake::NameOf(request) + ", " + fake::Hex(infoLevel) + ", " +
+            std::to_string(capacity) + ") -> " + (ok ? "head" : "failed"));
   return ok;
 }
 

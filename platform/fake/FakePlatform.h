@@ -37,6 +37,9 @@ struct Response {
   uint32_t readError = 12030;     // ERROR_INTERNET_CONNECTION_ABORTED
   // The Content-Length header, or -1 for none; it may differ from the body.
   int64_t contentLength = -1;
+  // The head as HTTP_QUERY_RAW_HEADERS_CRLF gives it; empty: one made of
+  // the status and the Content-Length (HeadOf).
+  std::string head;
   // How far the clock (ScriptData::tickCount) moves while the send, each
   // InternetQueryDataAvailable and each InternetReadFile of this response
   // wait, in milliseconds.
@@ -81,6 +84,10 @@ struct SentRequest {
 // empty). Its size, and its bytes.
 size_t BodySize(const Response& response);
 std::string BodyBytes(const Response& response);
+
+// The head that HttpQueryInfoA gives for the response: its `head`, or a
+// status line, a Content-Type line and the Content-Length line, if any.
+std::string HeadOf(const Response& response);
 
 void Reset();                     // fresh script, empty records
 ScriptData& Script();

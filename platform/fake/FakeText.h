@@ -15,10 +15,11 @@ namespace fake {
 // 1251, characters without a 1251 byte as "?".
 std::string Cp1251FromUtf8(const char* utf8);
 
-// The connection-failure text with the code, in code page 1251.
+// The connection-failure text with the code, in code page 1251; the code
+// is written as a signed 32-bit number, as the module formats it.
 inline std::string ConnectionFailure(uint32_t code) {
   std::string text = Cp1251FromUtf8(VORN_TEXT_4);
-  text.replace(text.find("%d"), 2, std::to_string(code));
+  text.replace(text.find("%d"), 2, std::to_string(static_cast<int32_t>(code)));
   return text;
 }
 

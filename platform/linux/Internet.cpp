@@ -223,6 +223,14 @@ bool HttpQueryInfoA(InetHandle request, uint32_t infoLevel, uint32_t* value) {
   return Fail(ERROR_HTTP_HEADER_NOT_FOUND);
 }
 
+bool HttpQueryInfoA(InetHandle request, uint32_t infoLevel, char* buffer, uint32_t* length) {
+  Request* record = Find<Request>(request, Kind::Request);
+  if (!record) return Fail(ERROR_INVALID_HANDLE);
+  if (!record->transfer.headersDone) return Fail(ERROR_INTERNET_INCORRECT_HANDLE_STATE);
+  if (infoLevel != HTTP_QUERY_RAW_HEADERS_CRLF) return Fail(ERROR_HTTP_HEADER_NOT_FOUND);
+  return CopyHead(record->head, buffer, length);
+}
+
 bool InternetQueryDataAvailable(InetHandle request, uint32_t* numberOfBytesAvailable, uint32_t,
                                 uintptr_t) {
   *numberOfBytesAvailable = 0;

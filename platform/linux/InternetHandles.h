@@ -84,6 +84,15 @@ struct Transfer {
   size_t pendingCapacity;
 };
 
+// The head of the response, as received (InternetHead.cpp).
+struct ReceivedHead {
+  char* text;
+  size_t length;
+  size_t capacity;
+  bool blockEnded;  // the last line kept was the empty line that ends a block
+  bool tooLong;     // the head passed the most that is kept: the transfer ended
+};
+
 struct Request : Handle {
   CURL* easy;
   char* object;
@@ -91,6 +100,7 @@ struct Request : Handle {
   HeaderLines headers;
   curl_slist* sentHeaders;  // the list handed to curl for the current send
   Transfer transfer;
+  ReceivedHead head;
 };
 
 inline Session* SessionOf(const Request* request) {
@@ -116,6 +126,19 @@ void FreeTransfer(Request* request);
 // ---- InternetTrustStore.cpp ------------------------------------------------
 // Points a fresh easy handle of the session at the system's trust store.
 bool TrustSystemStore(Session* session, CURL* easy);
+
+// ---- InternetHead.cpp -----------------------------------------------------
+// Keeps one line of the response's head; false when memory ran out or the
+// head grew too long.
+bool KeepHeadLine(ReceivedHead& head, const char* data, size_t length);
+// Empties the head, for a new send.
+void ForgetHead(ReceivedHead& head);
+// The code of a transfer that ended before its head was in: a head too
+// long to keep is no valid response (12152); otherwise `otherwise`.
+uint32_t HeadEndedTransfer(const ReceivedHead& head, uint32_t otherwise);
+void FreeHead(ReceivedHead& head);
+// The head into a text buffer, as HttpQueryInfoA gives a text.
+bool CopyHead(const ReceivedHead& head, char* buffer, uint32_t* length);
 
 // ---- InternetErrors.cpp ----------------------------------------------------
 // The WinINet code that stands for how curl ended a transfer, before the

@@ -71,6 +71,8 @@ size_t OnHeader(char* data, size_t size, size_t count, void* user) {
   Request* request = static_cast<Request*>(user);
   const size_t length = size * count;
   request->transfer.lastProgress = NowMs();
+  if (!request->transfer.headersDone && !KeepHeadLine(request->head, data, length))
+    return 0;  // curl ends the transfer with CURLE_WRITE_ERROR
   if ((length == 2 && data[0] == '\r' && data[1] == '\n') || (length == 1 && data[0] == '\n')) {
     long status = 0;
     curl_easy_getinfo(request->easy, CURLINFO_RESPONSE_CODE, &status);
@@ -294,6 +296,7 @@ void ResetTransfer(Transfer& transfer) {
 bool StartSend(Request* request, const void* body, uint32_t bodyLength, uint32_t* error) {
   StopTransfer(request);
   ResetTransfer(request->transfer);
+  ForgetHead(request->head);
   request->transfer.bodyLength = bodyLength;
   if (!request->easy && !PrepareEasyHandle(request)) {
     curl_easy_cleanup(request->easy);  // made again at the next send
@@ -317,9 +320,11 @@ bool StartSend(Request* request, const void* body, uint32_t bodyLength, uint32_t
     return false;
   }
   if (!transfer.headersDone) {  // ended before a whole response head came
-    *error = WinInetError(request->easy,
-                          transfer.result == CURLE_OK ? CURLE_WEIRD_SERVER_REPLY : transfer.result,
-                          false);
+    *error = HeadEndedTransfer(
+        request->head,
+        WinInetError(request->easy,
+                     transfer.result == CURLE_OK ? CURLE_WEIRD_SERVER_REPLY : transfer.result,
+                     false));
     StopTransfer(request);
     return false;
   }
@@ -369,6 +374,7 @@ void FreeTransfer(Request* request) {
   if (request->easy) curl_easy_cleanup(request->easy);
   curl_slist_free_all(request->sentHeaders);
   free(request->transfer.pending);
+  FreeHead(request->head);
 }
 
 }  // namespace linux_inet

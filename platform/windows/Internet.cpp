@@ -67,6 +67,13 @@ bool HttpQueryInfoA(InetHandle request, uint32_t infoLevel, uint32_t* value) {
   return ok != FALSE;
 }
 
+bool HttpQueryInfoA(InetHandle request, uint32_t infoLevel, char* buffer, uint32_t* length) {
+  DWORD size = *length;
+  const BOOL ok = ::HttpQueryInfoA(H(request), infoLevel, buffer, &size, nullptr);
+  *length = size;
+  return ok != FALSE;
+}
+
 bool InternetQueryDataAvailable(InetHandle request,
                                 uint32_t* numberOfBytesAvailable,
                                 uint32_t flags, uintptr_t context) {

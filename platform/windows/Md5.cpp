@@ -24,13 +24,15 @@ void WINAPI MD5Final(MD5_CTX* context);
 
 namespace platform {
 
-void Md5Digest(const void* data, uint32_t length,
+// cryptdll's routines always give a digest.
+bool Md5Digest(const void* data, uint32_t length,
                unsigned char digest[Md5DigestSize]) {
   MD5_CTX context;
   MD5Init(&context);
   MD5Update(&context, static_cast<const unsigned char*>(data), length);
   MD5Final(&context);
   memcpy(digest, context.Digest, Md5DigestSize);
+  return true;
 }
 
 }  // namespace platform

@@ -20,7 +20,9 @@
 // for what InternetQueryDataAvailable says has arrived) and prints how long
 // each wait took, for at most PROBE_READS reads (default all).
 // PROBE_CLOSE_UNREAD=1 reads no body and prints how long closing the
-// request took.
+// request took. PROBE_HEAD=1 prints the head as WinINet gives it
+// (HTTP_QUERY_RAW_HEADERS_CRLF) and what its number query makes of the
+// Content-Length, e.g. against the simulator's wire_* accounts.
 #include <windows.h>
 #include <wininet.h>
 
@@ -79,6 +81,22 @@ void RequestTimeouts(HINTERNET r) {
   }
 }
 
+void PrintHead(HINTERNET req) {
+  char head[65536];
+  DWORD len = sizeof head - 1;
+  if (HttpQueryInfoA(req, HTTP_QUERY_RAW_HEADERS_CRLF, head, &len, nullptr))
+    std::printf("head (%lu bytes):\n%.*s", len, static_cast<int>(len), head);
+  else
+    std::printf("head query failed, error %lu\n", GetLastError());
+  DWORD length = 0;
+  len = sizeof length;
+  if (HttpQueryInfoA(req, HTTP_QUERY_CONTENT_LENGTH | HTTP_QUERY_FLAG_NUMBER, &length, &len,
+                     nullptr))
+    std::printf("Content-Length as a number: %lu\n", length);
+  else
+    std::printf("Content-Length as a number: failed, error %lu\n", GetLastError());
+}
+
 void AddHeader(HINTERNET req, const std::string& line, DWORD mode) {
   std::string l = line + "\r\n";
   HttpAddRequestHeadersA(req, l.c_str(), static_cast<DWORD>(l.size()), mode);
@@ -105,6 +123,7 @@ DWORD Exchange(HINTERNET req, const char* host, const char* ctype, const std::st
     std::printf("status query failed, error %lu\n", GetLastError());
     return 0;
   }
+  if (std::getenv("PROBE_HEAD")) PrintHead(req);
   if (std::getenv("PROBE_VERBOSE")) {
     DWORD avail = 0;
     BOOL ok = InternetQueryDataAvailable(req, &avail, 0, 0);

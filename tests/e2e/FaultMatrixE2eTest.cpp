@@ -119,10 +119,10 @@ const Fault Faults[] = {
     // status line. libvorn.so fails the send: no valid response (12152).
     // Wine's WinINet lets the send succeed: with status 0, which fails the
     // check with the code the status query leaves (0); or with the line read
-    // as a status of 200 and the rest as a body, which the web form reads as
-    // an answer without a code.
+    // as a reply without a head ("HTTP/1.0 200 OK" and no header line), which
+    // the module refuses (12152).
     {"closedWithoutAnAnswer", {}, "close_unanswered", "x", {Fails(0, 3), Fails(12152, 3)}},
-    {"answerThatIsNotHttp", {}, "not_http", "x", {Invalid(3), Fails(12152, 3)}},
+    {"answerThatIsNotHttp", {}, "not_http", "x", Both(Fails(12152, 3))},
     // A body that ends before its Content-Length is a failure, however it
     // ends: with the code of the read that failed, a receive time-out
     // (10060) or a reset (10054), or 12031 for a body cut by a close.
@@ -136,6 +136,44 @@ const Fault Faults[] = {
     // A status other than 200 fails with the code the status query leaves:
     // none. Neither build follows a redirect: one request, and the 301 is
     // the status.
+    // Only a whole answer counts: a head that is not one fails (12152)
+    // before its body is read, on both builds.
+    {"twoDifferingContentLengths", {}, "wire_two_lengths", "x", Both(Fails(12152, 3))},
+    {"contentLengthWithLetters", {}, "wire_length_12abc", "x", Both(Fails(12152, 3))},
+    {"contentLengthBeyond32BitsCut", {}, "wire_length_33bits", "x", Both(Fails(12152, 3))},
+    {"contentLengthBeyond64BitsCut", {}, "wire_length_65bits", "x", Both(Fails(12152, 3))},
+    {"firstLineNoStatusLine", {}, "wire_not_a_status_line", "x", Both(Fails(12152, 3))},
+    // Bytes past the announced length in the same write are never read:
+    // the tariff that follows the reply is not shown.
+    {"bytesPastTheLength", {}, "wire_past_length", "x", Both(Succeeds(3)), 31.5, ""},
+    // Chunks: libcurl refuses a chunked body without its last chunk
+    // (12031, a body cut short) and a chunk size beyond 64 bits (10054, the
+    // code of a failed read in the body). Wine's WinINet shows
+    // neither: the first reads as a body that ended, the second as a chunk
+    // of the size's low 32 bits, here the reply's own length. So under Wine
+    // the web form reads the reply (docs/reliability.md).
+    {"chunkedWithoutItsLastChunk", {}, "wire_chunked_no_last", "x",
+     {Succeeds(3), Fails(12031, 3)}, 31.5, "wire"},
+    {"chunkSizeOf72Bits", {}, "wire_chunk_72bits", "x", {Succeeds(3), Fails(10054, 3)}, 31.5,
+     "wire"},
+    // Legal, if unusual, answers are read.
+    {"bareLineFeedsInTheHead", {}, "wire_bare_lf", "x", Both(Succeeds(3)), 31.5, "wire"},
+    {"emptyReasonPhrase", {}, "wire_empty_reason", "x", Both(Succeeds(3)), 31.5, "wire"},
+    {"interim100Continue", {}, "wire_interim_100", "x", Both(Succeeds(3)), 31.5, "wire"},
+    {"chunkedWithATrailer", {}, "wire_chunked_trailer", "x", Both(Succeeds(3)), 31.5, "wire"},
+    {"chunkedBesideContentLength", {}, "wire_chunked_and_length", "x", Both(Succeeds(3)), 31.5,
+     "wire"},
+    // A card answer counts only as a whole SOAP answer to its operation: a
+    // reply cut where only its text can tell (no Content-Length, a close
+    // without TLS close_notify), a page that is not SOAP, or bytes that do
+    // not read as text fail with 12152, and no sign-off follows.
+    {"cardCutAfterMoneyWithoutCloseNotify", {}, "5557000001", "x",
+     Both(Fails(12152, 3).Requests(3))},
+    {"cardMaintenancePage", {}, "5557000002", "x", Both(Fails(12152, 3).Requests(3))},
+    {"cardGzipped", {}, "5557000003", "x", Both(Fails(12152, 3).Requests(3))},
+    {"cardChunkedCutWithoutLastChunk", {}, "5557000004", "x",
+     {Fails(12152, 3).Requests(3), Fails(12031, 3).Requests(3)}},
+    {"cardBytesPastTheLength", {}, "5557000005", "x", Both(Succeeds(3)), 61.5, ""},
     {"status301", {}, "status301", "x", Both(Fails(0, 3).Requests(1))},
     {"status404", {}, "status404", "x", Both(Fails(0, 3))},
     {"status500", {}, "status500", "x", Both(Fails(0, 3))},
@@ -144,10 +182,11 @@ const Fault Faults[] = {
     {"fourMebibyteBody", {}, "big4m", "x", Both(Succeeds(10)), 4194.304, "4 MiB"},
     // Longer bodies are not collected: announced, they are not read at all,
     // but Wine's WinINet drains the unread body of a kept-alive reply when
-    // the request is closed, which takes it some seconds for 64 MiB: 2 to
-    // 10 s, as fast as the simulator sends, 10.2 s while the whole of
-    // `make test` ran (measured).
-    {"body64MiBAnnounced", {}, "big64m", "x", {Fails(12152, 20), Fails(12152, 10)}},
+    // the request is closed. That drain is Wine's copying of 64 MiB, whose
+    // time grows with the machine's load (3.5 s idle, 8.9 s and 12.0 s with
+    // the whole test suite running), so Wine's bound only tells a drain from
+    // a hang.
+    {"body64MiBAnnounced", {}, "big64m", "x", {Fails(12152, 30), Fails(12152, 10)}},
     {"body64MiBUnannounced", {}, "big64m_open", "x", Both(Fails(12152, 5))},
     {"fourByteUtf8Sequence", {}, "utf8_4", "x", Both(Invalid(3))},
     {"bodyCutInsideTwoByteSequence", {}, "utf8_cut2", "x", Both(Invalid(3))},

@@ -169,6 +169,48 @@ TEST_F(Backend, ATricklingHeadEndsWithTheReceiveTimeOut) {
   EXPECT_NEAR(Now() - start, 1.5, 0.5);
 }
 
+// The head of the final response, each line as it came: an interim
+// 100 Continue is dropped, bare line feeds and an empty reason stay, and
+// a buffer too small is told the size it needs.
+TEST_F(Backend, TheRawHeadIsTheFinalResponsesAsReceived) {
+  const std::string head = "HTTP/1.1 200 \nX-One: 1\r\nContent-Length:  2 \n\n";
+  local::Server server(80, [&](int socket) {
+    local::ReadRequest(socket);
+    local::SendAll(socket, "HTTP/1.1 100 Continue\r\nX-Interim: 1\r\n\r\n" + head + "ok");
+  });
+  ASSERT_TRUE(server.Listening());
+  ASSERT_TRUE(sim::PointHost("billing.vorn.example", local::Address));
+  Exchange e;
+  ASSERT_TRUE(e.Send(WebBody("x")));
+  uint32_t needed = 0;
+  EXPECT_FALSE(HttpQueryInfoA(e.request, HTTP_QUERY_RAW_HEADERS_CRLF, nullptr, &needed));
+  EXPECT_EQ(GetLastError(), ERROR_INSUFFICIENT_BUFFER);
+  EXPECT_EQ(needed, head.size() + 1);
+  std::string text(needed, '\0');
+  uint32_t length = needed;
+  ASSERT_TRUE(HttpQueryInfoA(e.request, HTTP_QUERY_RAW_HEADERS_CRLF, &text[0], &length));
+  EXPECT_EQ(text.substr(0, length), head);
+}
+
+// A head that never ends, as fast as it comes: the send fails once the
+// head passes what is kept, as a response that is not valid.
+TEST_F(Backend, AnEndlessHeadEndsTheSendAsNoValidResponse) {
+  local::Server server(80, [](int socket) {
+    local::ReadRequest(socket);
+    if (!local::SendAll(socket, "HTTP/1.1 200 OK\r\n")) return;
+    const std::string line = "X-Filler: " + std::string(1000, 'f') + "\r\n";
+    while (local::SendAll(socket, line)) {
+    }
+  });
+  ASSERT_TRUE(server.Listening());
+  ASSERT_TRUE(sim::PointHost("billing.vorn.example", local::Address));
+  Exchange e;
+  const double start = Now();
+  EXPECT_FALSE(e.Send(WebBody("x")));
+  EXPECT_EQ(GetLastError(), 12152u);
+  EXPECT_LT(Now() - start, 5.0);
+}
+
 // A body with no end: it is handed out in pieces as it is read, the
 // client holds back what the reader has not asked for, and closing the
 // request ends it.

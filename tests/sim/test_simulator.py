@@ -9,6 +9,7 @@ HTTP/1.0 POSTs with Host, Content-Type, Content-Length and
 """
 
 import datetime
+import gzip
 import hashlib
 import json
 import os
@@ -477,6 +478,67 @@ class SimulatorTest(unittest.TestCase):
         self.assertTrue(c.closed_by_server(2))
         self.assertTrue(c.buf.endswith(b"<ACCOUNT_MONEY>61.5</ACCOUNT_MONEY>"), c.buf[-80:])
         c.close()
+
+    def test_heads_and_framing_of_their_own(self):
+        def raw(login):
+            """All a web-form reply sends until the server closes."""
+            c = Conn(WEB_HOST, WEB_PORT)
+            c.send(WEB_PATH, web_body(login, "x"), FORM_CTYPE)
+            self.assertTrue(c.closed_by_server(2), login)
+            c.close()
+            return c.buf
+
+        def split(data, end=b"\r\n"):
+            head, body = data.split(end + end, 1)
+            return head.decode("latin-1").split(end.decode()), body
+
+        doc = raw("wire_interim_100").split(b"\r\n\r\n", 2)[2]
+        self.assertTrue(doc.startswith(b"<?xml") and doc.endswith(b"</card_info>\r\n"), doc)
+        head, body = split(raw("wire_two_lengths"))
+        self.assertEqual(["Content-Length: %d" % len(doc), "Content-Length: 12"],
+                         [l for l in head if l.startswith("Content-Length")])
+        self.assertIn("Connection: close", head)
+        self.assertEqual(doc, body)
+        head, _ = split(raw("wire_length_12abc"))
+        self.assertEqual(["Content-Length: 12abc"], [l for l in head if "Length" in l])
+        head, body = split(raw("wire_past_length"))
+        self.assertTrue(body.endswith(b"</card_info>\r\n<tarif>EVIL</tarif>"), body)
+        self.assertIn("Content-Length: %d" % (len(body) - 19), head)
+        head, body = split(raw("wire_length_65bits"))
+        self.assertIn("Content-Length: 36893488147419103332", head)
+        self.assertTrue(body.endswith(b"</code>\r\n"))
+        self.assertEqual("XYZZY 2OO Garbage", split(raw("wire_not_a_status_line"))[0][0])
+        self.assertEqual("HTTP/1.1 200 ", split(raw("wire_empty_reason"))[0][0])
+        head, body = split(raw("wire_bare_lf"), b"\n")
+        self.assertEqual("HTTP/1.1 200 OK", head[0])
+        self.assertEqual(doc, body)
+        self.assertTrue(raw("wire_interim_100").startswith(
+            b"HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 200 OK\r\n"))
+        # chunked: one chunk, with or without the last chunk; a size of 72 bits
+        for login, size, tail in (("wire_chunked_trailer", b"%x" % len(doc),
+                                   b"0\r\nX-Trailer: end\r\n\r\n"),
+                                  ("wire_chunked_no_last", b"%x" % len(doc), b""),
+                                  ("wire_chunk_72bits", b"1000000000000000%x" % len(doc),
+                                   b"0\r\nX-Trailer: end\r\n\r\n")):
+            head, body = split(raw(login))
+            self.assertIn("Transfer-Encoding: chunked", head, login)
+            self.assertEqual(size + b"\r\n" + doc + b"\r\n" + tail, body, login)
+        head, _ = split(raw("wire_chunked_and_length"))
+        self.assertIn("Content-Length: 3", head)
+
+        # card information gzipped, or a maintenance page, over TLS
+        def card_info(card):
+            c = Conn(CARDS_HOST, CARDS_PORT, tls=True)
+            r = c.sign_in(1, card)
+            r = c.soap("GetCardInfo", CARD_NS, [("sessionID", r.tag("sessionID")),
+                                                ("userIP", r.tag("userIP"))])
+            c.close()
+            self.assertEqual(200, r.status)
+            return r
+        r = card_info("5557000003")
+        self.assertEqual("gzip", r.header("Content-Encoding"))
+        self.assertIn(b"<MONEY>61.5</MONEY>", gzip.decompress(r.body))
+        self.assertEqual(b"<html>maintenance</html>", card_info("5557000002").body)
 
     def test_xml_text_in_card_values(self):
         # escaped text and character references as an XML peer writes them;

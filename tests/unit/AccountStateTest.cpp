@@ -54,7 +54,11 @@ TEST_F(AccountState, WebFormCheckMakesExactlyTheseCallsInThisOrder) {
       "HttpSendRequestA(request3, null, 0, body, 57)",
       "GetLastError() -> 0",
       "HttpQueryInfoA(request3, 0x20000013) -> 200",
-      "HttpQueryInfoA(request3, 0x20000005) -> failed",  // no Content-Length
+      // The head: its size asked first, then the head itself.
+      "HttpQueryInfoA(request3, 0x00000016, 0) -> failed",
+      "GetLastError() -> 122",
+      "HttpQueryInfoA(request3, 0x00000016, " +
+          std::to_string(fake::HeadOf(fake::Response()).size() + 1) + ") -> head",
       "InternetSetOptionA(request3, 6, 10000)",
       "InternetQueryDataAvailable(request3, 0, 0) -> " + std::to_string(size),
       "InternetSetFilePointer(request3, 0, null, 0, 0)",

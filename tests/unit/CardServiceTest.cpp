@@ -189,7 +189,7 @@ INSTANTIATE_TEST_SUITE_P(Realms, CardRealm,
 
 TEST_F(CardService, AMissingRealmSignsInWithRealmZero) {
   auto& r = fake::Script().responses;
-  r.push_back(Ok(SoapReply("<Nothing/>")));
+  r.push_back(Ok(SoapReply("<GetRealmIdByCardResponse xmlns=\"VORN-CARDS-USER-SERVICE\"/>")));
   r.push_back(Ok(SignInReply("", "")));
   r.push_back(Ok(CardInfoReply(AllFields)));
   r.push_back(Ok("x"));
@@ -221,7 +221,36 @@ fake::Response CutShort(const std::string& body) {
   return support::Announcing(body.substr(0, body.size() / 2), static_cast<int64_t>(body.size()));
 }
 
+// The card information's reply up to and with the first `marker`, with no
+// Content-Length: only its text can tell that it was cut.
+fake::Response CutAfter(const std::string& marker) {
+  const std::string reply = CardInfoReply(AllFields);
+  return Ok(reply.substr(0, reply.find(marker) + marker.size()));
+}
+
+const std::string Maintenance = "<html>maintenance</html>";
+// The start of the card information gzipped, which no request asked for.
+const std::string Gzipped("\x1f\x8b\x08\x00\x00\x00\x00\x00\x00\x03\xb3\x49\xce\x4f", 14);
+
+std::string WithPrefixes(const std::string& fields) {
+  return "<env:Envelope xmlns:env=\"http://www.w3.org/2003/05/soap-envelope\"><env:Body>"
+         "<c:GetCardInfoResponse xmlns:c=\"VORN-CARDS-USER-SERVICE\"><c:GetCardInfoResult>" +
+         fields + "</c:GetCardInfoResult></c:GetCardInfoResponse ></env:Body>\n</env:Envelope >";
+}
+
 const CardFailure CardFailures[] = {
+    // Only a whole SOAP answer to the operation counts (12152).
+    {"realmLookupMaintenancePage", 0, Ok(Maintenance), "2", false, 12152, 1, ""},
+    {"signInAnswersAnotherOperation", 1, Ok(RealmReply("2")), "2", false, 12152, 2, ""},
+    {"cardInfoMaintenancePage", 2, Ok(Maintenance), "2", false, 12152, 3, ""},
+    {"cardInfoGzipped", 2, Ok(Gzipped), "2", false, 12152, 3, ""},
+    {"cardInfoCutAfterMoney", 2, CutAfter("</MONEY>"), "2", false, 12152, 3, ""},
+    {"cardInfoCutBeforeTheEnvelopesEnd", 2, CutAfter("</soap:Body>"), "2", false, 12152, 3, ""},
+    {"cardInfoResultWithoutItsResponse", 2,
+     Ok(SoapReply(std::string("<GetCardInfoResult>") + AllFields + "</GetCardInfoResult>")), "2",
+     false, 12152, 3, ""},
+    {"cardInfoWithPrefixes", 2, Ok(WithPrefixes(AllFields)), "0", true, 0, 4, "Comment"},
+    {"activeServicesMaintenancePage", 3, Ok(Maintenance), "3", true, 0, 5, ""},
     {"realmLookupSendFails", 0, support::SendFails(12002), "2", false, 12002, 0, ""},
     {"signInStatus500", 1, Broken(500), "2", false, 0, 2, ""},
     {"signInSendFails", 1, support::SendFails(12030), "2", false, 12030, 1, ""},
@@ -258,7 +287,7 @@ TEST_P(CardServiceFailure, EndsAsTheDialogueSays) {
     EXPECT_TRUE(out.ValuesUntouched());
   }
   // No sign-off once the first phase failed.
-  if (GetParam().failAt < 3) {
+  if (GetParam().failAt < 3 && !GetParam().success) {
     EXPECT_EQ(fake::CallsStartingWith("InternetConnectA").size(), 1u);
   }
 }

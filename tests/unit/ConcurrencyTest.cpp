@@ -15,17 +15,18 @@ std::string WebFormReply(int account) {
          "</tarif_days>";
 }
 
-std::string Soap(const std::string& inner) {
-  return "<soap:Envelope><soap:Body>" + inner + "</soap:Body></soap:Envelope>";
+std::string Soap(const std::string& operation, const std::string& inner) {
+  return "<soap:Envelope><soap:Body><" + operation + "Response>" + inner + "</" + operation +
+         "Response></soap:Body></soap:Envelope>";
 }
 
 void ScriptCardDialogue(int account) {
   auto& r = fake::Script().responses;
   const std::string n = std::to_string(account);
-  r.push_back(support::Ok(Soap("<GetRealmIdByCardResult>1</GetRealmIdByCardResult>")));
-  r.push_back(support::Ok(Soap("<sessionID>s" + n + "</sessionID><userIP>ip</userIP>")));
-  r.push_back(support::Ok(Soap("<MONEY>" + n + ".25</MONEY><TARIF_PLAN_COMMENT>C" + n +
-                               "</TARIF_PLAN_COMMENT>")));
+  r.push_back(support::Ok(Soap("GetRealmIdByCard", "<GetRealmIdByCardResult>1</GetRealmIdByCardResult>")));
+  r.push_back(support::Ok(Soap("LoginByRealmID2", "<sessionID>s" + n + "</sessionID><userIP>ip</userIP>")));
+  r.push_back(support::Ok(Soap("GetCardInfo", "<MONEY>" + n + ".25</MONEY><TARIF_PLAN_COMMENT>C" +
+                                                  n + "</TARIF_PLAN_COMMENT>")));
   r.push_back(support::Ok("x"));
 }
 

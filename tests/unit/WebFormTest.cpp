@@ -1,5 +1,6 @@
 // The billing web form: the post it sends and how it reads the reply.
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
 #include "billing/Md5Hex.h"
 #include "tests/unit/QuerySupport.h"
@@ -50,6 +51,21 @@ TEST_F(WebForm, AnOverlongLoginIsCutAndContentLengthCountsWhatIsSent) {
   EXPECT_EQ(sent.body.size(), 1025u);  // 1023 formatted characters and CR LF
   EXPECT_EQ(sent.body.substr(1023), "\r\n");
   EXPECT_EQ(sent.headers[2], "Content-Length: 1025");
+}
+
+// Where the crypto library offers no MD5 nothing is sent: a digest that
+// is not the password's would read as a wrong password and count as a
+// failed sign-in at the provider. Runs under an OpenSSL that loads only
+// its base provider (ctest's unit.NoMd5, tests/openssl/base-only.cnf).
+TEST_F(WebForm, WithoutMd5NothingIsSent) {
+  if (!getenv("VORN_TEST_NO_MD5")) GTEST_SKIP() << "needs an OpenSSL without MD5 (unit.NoMd5)";
+  fake::Script().responses.push_back(Ok("<code>0</code>"));
+  const auto out = Check("1234567", "secret");
+  EXPECT_EQ(out.result, 0);
+  EXPECT_TRUE(fake::Sent().empty());
+  EXPECT_TRUE(fake::CallsStartingWith("HttpSendRequestA").empty());
+  EXPECT_EQ(std::string(out.error), fake::ConnectionFailure(platform::NTE_BAD_ALGID));
+  EXPECT_TRUE(out.ValuesUntouched());
 }
 
 struct ReplyCase {
