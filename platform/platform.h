@@ -47,7 +47,6 @@ constexpr uint32_t INTERNET_FLAG_KEEP_CONNECTION = 0x00400000u;
 constexpr uint32_t INTERNET_FLAG_SECURE = 0x00800000u;
 constexpr uint32_t HTTP_ADDREQ_FLAG_ADD = 0x20000000u;
 constexpr uint32_t HTTP_ADDREQ_FLAG_REPLACE = 0x80000000u;
-constexpr uint32_t HTTP_QUERY_CONTENT_LENGTH = 5;
 constexpr uint32_t HTTP_QUERY_STATUS_CODE = 19;
 constexpr uint32_t HTTP_QUERY_RAW_HEADERS_CRLF = 22;
 constexpr uint32_t HTTP_QUERY_FLAG_NUMBER = 0x20000000u;
@@ -104,9 +103,10 @@ bool HttpSendRequestA(InetHandle request, const char* headers,
                       uint32_t headersLength, const void* optional,
                       uint32_t optionalLength);
 // HttpQueryInfoA into a 32-bit buffer of length 4, index 0, after a send
-// that succeeded: the status code or the Content-Length as a number.
+// that succeeded: the status code as a number.
 bool HttpQueryInfoA(InetHandle request, uint32_t infoLevel, uint32_t* value);
-// HttpQueryInfoA into a text buffer of *length bytes, index 0: on success
+// HttpQueryInfoA into a text buffer of *length bytes, index 0, after a
+// send that succeeded: the raw head (HTTP_QUERY_RAW_HEADERS_CRLF). On success
 // the text with a zero after it, and in *length its length without the
 // zero. Where the buffer is too small (or null), false with
 // ERROR_INSUFFICIENT_BUFFER and in *length the bytes it needs.

@@ -294,8 +294,8 @@ bool HttpSendRequestA(InetHandle request, const char* headers,
   return fake::Succeed();
 }
 
-// The status code, or the Content-Length header when one was scripted;
-// any other header is missing.
+// The status code; any other header is missing (the core reads the rest of
+// the head as text).
 bool HttpQueryInfoA(InetHandle request, uint32_t infoLevel, uint32_t* value) {
   fake::HandleRecord* record = fake::Find(request, "request");
   bool ok = record && record->answered && !record->response.sendFails;
@@ -304,10 +304,8 @@ bool HttpQueryInfoA(InetHandle request, uint32_t infoLevel, uint32_t* value) {
     ok = !record->response.statusQueryFails;
     error = record->response.statusError;
     if (ok) *value = record->response.status;
-  } else if (ok) {
-    ok = infoLevel == (HTTP_QUERY_CONTENT_LENGTH | HTTP_QUERY_FLAG_NUMBER) &&
-         record->response.contentLength >= 0;
-    if (ok) *value = static_cast<uint32_t>(record->response.contentLength);
+  } else {
+    ok = false;
   }
   ok ? fake::Succeed() : fake::Fail(error);
   fake::Log("HttpQueryInfoA(" + fake::NameOf(request) + ", " + fake::Hex(infoLevel) +

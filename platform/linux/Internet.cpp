@@ -212,23 +212,13 @@ bool HttpQueryInfoA(InetHandle request, uint32_t infoLevel, uint32_t* value) {
     SetLastError(0);
     return true;
   }
-  if (infoLevel == (HTTP_QUERY_CONTENT_LENGTH | HTTP_QUERY_FLAG_NUMBER)) {
-    curl_off_t length = -1;
-    curl_easy_getinfo(easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
-    if (length < 0 || length > 0xFFFFFFFF) return Fail(ERROR_HTTP_HEADER_NOT_FOUND);
-    *value = static_cast<uint32_t>(length);
-    SetLastError(0);
-    return true;
-  }
   return Fail(ERROR_HTTP_HEADER_NOT_FOUND);
 }
 
-bool HttpQueryInfoA(InetHandle request, uint32_t infoLevel, char* buffer, uint32_t* length) {
-  Request* record = Find<Request>(request, Kind::Request);
-  if (!record) return Fail(ERROR_INVALID_HANDLE);
-  if (!record->transfer.headersDone) return Fail(ERROR_INTERNET_INCORRECT_HANDLE_STATE);
-  if (infoLevel != HTTP_QUERY_RAW_HEADERS_CRLF) return Fail(ERROR_HTTP_HEADER_NOT_FOUND);
-  return CopyHead(record->head, buffer, length);
+// The core asks for the raw head (HTTP_QUERY_RAW_HEADERS_CRLF) alone, after
+// a send that succeeded.
+bool HttpQueryInfoA(InetHandle request, uint32_t, char* buffer, uint32_t* length) {
+  return CopyHead(static_cast<Request*>(request)->head, buffer, length);
 }
 
 bool InternetQueryDataAvailable(InetHandle request, uint32_t* numberOfBytesAvailable, uint32_t,

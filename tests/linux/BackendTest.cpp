@@ -62,6 +62,19 @@ struct Exchange {
     HttpQueryInfoA(request, HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER, &status);
     return status;
   }
+  // The raw head as the backend received it.
+  std::string Head() {
+    char text[8192];
+    uint32_t length = sizeof text;
+    if (!HttpQueryInfoA(request, HTTP_QUERY_RAW_HEADERS_CRLF, text, &length)) return "";
+    return std::string(text, length);
+  }
+  // The Content-Length of the head, or -1 when it has none.
+  long ContentLength() {
+    const std::string head = Head();
+    const size_t at = head.find("\r\nContent-Length:");
+    return at == std::string::npos ? -1 : strtol(head.c_str() + at + 17, nullptr, 10);
+  }
 };
 
 std::string WebBody(const char* login) {
@@ -131,12 +144,11 @@ TEST_F(Backend, TheSendReturnsWithTheHeadWhileTheBodyIsStillComing) {
   ASSERT_TRUE(e.Send(WebBody("hang_body")));
   EXPECT_LT(Now() - start, 0.5);
   EXPECT_EQ(e.Status(), 200u);
-  uint32_t length = 0;
-  EXPECT_TRUE(HttpQueryInfoA(e.request, HTTP_QUERY_CONTENT_LENGTH | HTTP_QUERY_FLAG_NUMBER,
-                             &length));
+  const long length = e.ContentLength();
+  EXPECT_GT(length, 0);
   uint32_t available = 0;
   ASSERT_TRUE(InternetQueryDataAvailable(e.request, &available, 0, 0));
-  EXPECT_EQ(available, length / 2);
+  EXPECT_EQ(available, static_cast<uint32_t>(length / 2));
   char buffer[4096];
   uint32_t read = 0;
   ASSERT_TRUE(InternetReadFile(e.request, buffer, sizeof buffer, &read));
@@ -228,10 +240,7 @@ TEST_F(Backend, AnEndlessBodyIsPulledPieceByPieceAndHeldBackWhenNotRead) {
   const double start = Now();
   ASSERT_TRUE(e.Send(WebBody("x")));
   EXPECT_LT(Now() - start, 1.0);
-  uint32_t length = 0;
-  EXPECT_FALSE(HttpQueryInfoA(e.request, HTTP_QUERY_CONTENT_LENGTH | HTTP_QUERY_FLAG_NUMBER,
-                              &length))
-      << "no Content-Length was sent";
+  EXPECT_EQ(e.ContentLength(), -1) << "no Content-Length was sent";
   static char buffer[64 * 1024];
   uint64_t total = 0;
   uint32_t largest = 0, read = 0;
