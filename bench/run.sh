@@ -170,7 +170,7 @@ i686-w64-mingw32-objdump -p "$build/vorn.dll" | awk '
   END { if (dll) print "import " dll " " names }' >>"$results"
 for _ in 1 2 3 4 5; do step bench load; done
 mark native
-echo "lib size=$(stat -c %s "$linux_build/libvorn.so.1") build=native" >>"$results"
+echo "lib size=$(stat -L -c %s "$linux_build/libvorn.so.1") build=native" >>"$results"
 python3 "$root/bench/elf_imports.py" "$linux_build/libvorn.so.1" |
   sed 's/$/ build=native/' >>"$results"
 for _ in 1 2 3 4 5; do step native load; done

@@ -1,7 +1,7 @@
 // One balance check: the session, the kind's dialogue, the results.
 //
 // The check runs as bounded work (platform::RunWithin): on Windows on a
-// thread of its own, so that the caller can give up at the check's time
+// thread of the thread pool, so that the caller can give up at the check's time
 // limit even while a WinINet call blocks past it. The work holds copies of
 // the login and password and its own record, since an abandoned check goes
 // on after the caller has returned; the host's variables and buffers are

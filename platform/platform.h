@@ -142,8 +142,8 @@ int WideCharToMultiByte(uint32_t codePage, uint32_t flags,
 // ---- Bounded work (kernel32) ------------------------------------------------
 // Runs work(context) and waits at most `timeoutMs` for it to end. A blocking
 // WinINet call cannot be cut short from inside, so the Windows backend runs
-// the work on a thread of its own that holds its own reference on the
-// module; the others run it on the caller's thread, where their own
+// the work on a thread of the process's thread pool, holding its own
+// reference on the module; the others run it on the caller's thread, where their own
 // time-outs bound every wait, and it is always Done.
 enum class WorkOutcome {
   Done,        // it ended in time: the context is the caller's again

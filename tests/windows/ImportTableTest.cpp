@@ -4,8 +4,9 @@
 // protector's runtime, the static libssp, ends the process with it, and
 // only when a function finds its stack overwritten), and nothing that
 // kills a thread: a check given up on at its time limit is left to end on
-// its own thread (CreateThread, FreeLibraryAndExitThread), since a thread
-// killed inside WinINet would leave its locks held and its memory lost.
+// its pool thread (TrySubmitThreadpoolCallback,
+// FreeLibraryWhenCallbackReturns), since a thread killed inside WinINet
+// would leave its locks held and its memory lost.
 #include <string.h>
 
 #include <string>
