@@ -54,10 +54,12 @@ VOID CALLBACK RunSharedWork(PTP_CALLBACK_INSTANCE instance, void* parameter) {
   }
   // The caller waits inside the module for the event, so this reference is
   // not the last one: it goes before the caller can return, and a host
-  // that frees the module after the check unloads it at once.
+  // that frees the module after the check unloads it at once. The pool
+  // sets the event only once this function has returned, since the host
+  // may unload the module as soon as the caller is back, and returning
+  // runs code of the module too. The caller then frees the block.
   FreeLibrary(module);
-  // The caller frees the block once it sees this; nothing here after it.
-  SetEvent(shared->done);
+  SetEventWhenCallbackReturns(instance, shared->done);
 }
 
 // A reference on the module that holds this code.

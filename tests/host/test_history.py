@@ -262,11 +262,17 @@ class Chart(Base):
         forecast = panel.find(SVG + "path[@class='forecast']")
         self.assertIn("stroke-dasharray", forecast.attrib)
         end = [float(v) for v in re.findall(r"-?[\d.]+", forecast.get("d"))[-2:]]
-        self.assertEqual(forecast.get("data-clipped"), "0")
+        # The dashed line runs from the last reading towards the run-out
+        # date at -overdraft, and ends there, or on the way where the chart's
+        # time axis stops short of a date far off (data-clipped="1").
         run_out = datetime.datetime.fromisoformat(shown["runOut"]).timestamp()
-        ex, ey = point(run_out, -overdraft(n))
-        self.assertAlmostEqual(end[0], ex, delta=0.11)
-        self.assertAlmostEqual(end[1], ey, delta=0.11)
+        (sx, sy), (ex, ey) = point(*rows[-1]), point(run_out, -overdraft(n))
+        self.assertAlmostEqual(float(re.findall(r"-?[\d.]+", forecast.get("d"))[0]), sx, delta=0.11)
+        if forecast.get("data-clipped") == "0":
+            self.assertAlmostEqual(end[0], ex, delta=0.11)
+        else:
+            self.assertLess(end[0], ex)
+        self.assertAlmostEqual(end[1], sy + (ey - sy) * (end[0] - sx) / (ex - sx), delta=0.2)
 
     def test_svg_that_cannot_be_written_fails_with_exit_1(self):
         history = new_history()

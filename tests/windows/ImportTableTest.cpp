@@ -54,7 +54,9 @@ TEST_F(ImportTable, TakesNoThreadLocalStorageSlotAndEndsNoProcessOrThread) {
                                   "!TerminateProcess", "!exit", "!_cexit",
                                   "!TerminateThread", "!ExitThread"})
       EXPECT_FALSE(EndsWith(name, forbidden)) << name;
-    if (EndsWith(name, "!_exit")) EXPECT_EQ(name, "msvcrt.dll!_exit");
+    if (EndsWith(name, "!_exit")) {
+      EXPECT_EQ(name, "msvcrt.dll!_exit");
+    }
   }
 }
 
