@@ -44,7 +44,8 @@ const char kProgramName[] = "vorn";
 const char kModuleLoading[] = "dlopen";
 const char kDefaultModule[] =
     "libvorn.so.1 in the folder of vorn, else\n"
-    "                           in ../lib beside it, else the system's";
+    "                           in ../lib or ../lib/" VORN_MULTIARCH " beside\n"
+    "                           it, else the system's";
 
 void StartConsole() {
   HoldIfClosed(STDIN_FILENO, O_WRONLY);

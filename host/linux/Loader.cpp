@@ -3,8 +3,9 @@
 // The module is libvorn.so.1 (its soname). A host finds it beside itself
 // first, as the Windows host finds vorn.dll (the build folder, an unpacked
 // release), then in ../lib beside its own bin folder (an installed PREFIX,
-// whichever it is), and otherwise where the system keeps its libraries
-// (LD_LIBRARY_PATH, ld.so.cache, the default folders).
+// whichever it is) or in its multiarch folder ../lib/TRIPLET (make install
+// LIBDIR=lib/x86_64-linux-gnu), and otherwise where the system keeps its
+// libraries (LD_LIBRARY_PATH, ld.so.cache, the default folders).
 #include "host/Loader.h"
 
 #include <dlfcn.h>
@@ -71,7 +72,9 @@ Library* OpenLibrary(const std::string& path, std::string* error) {
 
 Library* OpenDefaultModule(std::string* error) {
   const std::string folder = ProgramFolder();
-  for (const std::string& candidate : {folder + kModuleName, folder + "../lib/" + kModuleName}) {
+  for (const std::string& candidate :
+       {folder + kModuleName, folder + "../lib/" + kModuleName,
+        folder + "../lib/" VORN_MULTIARCH "/" + kModuleName}) {
     char* real = folder.empty() ? nullptr : realpath(candidate.c_str(), nullptr);
     if (real == nullptr) continue;
     const std::string path = real;

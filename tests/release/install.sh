@@ -69,17 +69,24 @@ check "$work/default/usr/local" "$linux"
 # nothing set in the environment.
 install_into DESTDIR="$work/other" PREFIX=/opt/vorn
 check "$work/other/opt/vorn" "$linux"
-found=$(env -u LD_LIBRARY_PATH "$work/other/opt/vorn/bin/vorn" --json info 2>&1) || true
-case "$found" in
-  *'"module":"'"$work/other/opt/vorn/lib/$library"'"'*) ;;
-  *) echo "FAIL: the installed vorn did not load its own library: $found"; failed=1 ;;
-esac
+# finds_its_library ROOT LIBDIR: the installed vorn under ROOT loads the
+# library of ROOT/LIBDIR, with nothing set in the environment.
+finds_its_library() {
+  found=$(env -u LD_LIBRARY_PATH "$1/bin/vorn" --json info 2>&1) || true
+  case "$found" in
+    *'"module":"'"$1/$2/$library"'"'*) ;;
+    *) echo "FAIL: the vorn of $1 did not load its own library: $found"; failed=1 ;;
+  esac
+}
+finds_its_library "$work/other/opt/vorn" lib
 
 # A multiarch LIBDIR, and a C program of one's own built against that
 # install with the flags of its vorn.pc (PKG_CONFIG_SYSROOT_DIR puts the
 # staged root before its paths).
 install_into DESTDIR="$work/multiarch" PREFIX=/usr LIBDIR=lib/x86_64-linux-gnu
 check "$work/multiarch/usr" "$linux" lib/x86_64-linux-gnu
+install_into DESTDIR="$work/multiarch-local" PREFIX=/opt/vorn LIBDIR=lib/x86_64-linux-gnu
+finds_its_library "$work/multiarch-local/opt/vorn" lib/x86_64-linux-gnu
 cat >"$work/info.c" <<'PROGRAM'
 #include <stdio.h>
 #include <vorn_module.h>
