@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "host/SvgText.h"
+#include "host/UtcDates.h"
 
 namespace host {
 namespace {

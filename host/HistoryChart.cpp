@@ -8,6 +8,7 @@
 
 #include "host/ChartAxes.h"
 #include "host/SvgText.h"
+#include "host/UtcDates.h"
 
 namespace host {
 namespace {

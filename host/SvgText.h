@@ -1,5 +1,5 @@
 // Texts of the SVG charts: labels made safe for XML and fitted to a width,
-// numbers that read the same in every locale, and dates in UTC.
+// numbers that read the same in every locale.
 #pragma once
 
 #include <cstdint>
@@ -28,15 +28,5 @@ std::string Fixed(double value, int decimals);
 // The shortest decimal form that reads back as the same double ("0.1",
 // "1e+21"), whatever the C locale says; "0" for a value that is not finite.
 std::string Shortest(double value);
-
-// A Unix time in UTC: "2026-12-24", or with the time of day,
-// "2026-12-24 13:05".
-std::string UtcDate(int64_t time);
-std::string UtcDateTime(int64_t time);
-
-// Days since 1970-01-01 of a civil date (proleptic Gregorian calendar), and
-// back.
-int64_t DaysFromCivil(int64_t year, unsigned month, unsigned day);
-void CivilFromDays(int64_t days, int64_t* year, unsigned* month, unsigned* day);
 
 }  // namespace host

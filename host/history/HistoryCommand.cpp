@@ -4,7 +4,6 @@
 #include <sys/stat.h>
 
 #include <cstdio>
-#include <ctime>
 
 #include "host/Commands.h"
 #include "host/Console.h"
@@ -12,6 +11,7 @@
 #include "host/HistoryChart.h"
 #include "host/Output.h"
 #include "host/TextTable.h"
+#include "host/UtcDates.h"
 
 namespace host {
 namespace history {
@@ -20,18 +20,6 @@ namespace {
 constexpr char kNone[] = "-";
 const std::vector<bool> kRight = {false, true, true, false, true, false, true};
 
-// A Unix time in UTC, in `format` for strftime.
-std::string UtcTime(int64_t time, const char* format) {
-  const std::time_t t = static_cast<std::time_t>(time);
-  std::tm parts;
-  char text[32];
-  if (gmtime_r(&t, &parts) == nullptr || std::strftime(text, sizeof text, format, &parts) == 0)
-    return kNone;
-  return text;
-}
-
-std::string TableTime(int64_t time) { return UtcTime(time, "%Y-%m-%d %H:%M"); }
-std::string IsoTime(int64_t time) { return UtcTime(time, "%Y-%m-%dT%H:%M:%SZ"); }
 
 std::string Rate(double perDay) {
   char text[32];
@@ -44,10 +32,10 @@ std::vector<std::string> Row(const AccountHistory& h, int64_t now) {
     return {TableCell(h.login), kNone, kNone, kNone, kNone, "no successful check", kNone};
   const Reading& last = h.readings.back();
   std::vector<std::string> row = {TableCell(h.login), FormatNumber(last.balance),
-                                  FormatNumber(last.overdraft), TableTime(last.time)};
+                                  FormatNumber(last.overdraft), UtcDateTime(last.time)};
   const Forecast& f = h.forecast;
   if (f.kind == Forecast::kRunsOut) {
-    row.insert(row.end(), {Rate(f.ratePerDay), TableTime(f.runOut),
+    row.insert(row.end(), {Rate(f.ratePerDay), UtcDateTime(f.runOut),
                            std::to_string(DaysLeft(f, now))});
   } else {
     row.insert(row.end(), {f.kind == Forecast::kNoSpending ? Rate(0) : kNone,
@@ -69,12 +57,12 @@ Json AccountJson(const AccountHistory& h, int64_t now) {
               {"balance", seen ? JsonNumber(last.balance) : Json(nullptr)},
               {"overdraft", seen ? JsonNumber(last.overdraft) : Json(nullptr)},
               {"tariff", seen ? Json(last.tariff) : Json(nullptr)},
-              {"seen", seen ? Json(IsoTime(last.time)) : Json(nullptr)},
+              {"seen", seen ? Json(UtcIsoTime(last.time)) : Json(nullptr)},
               {"readings", h.readings.size()},
               {"forecast", ForecastWord(f)},
               {"ratePerDay", f.kind == Forecast::kNotEnoughHistory ? Json(nullptr)
                                                                    : JsonNumber(f.ratePerDay)},
-              {"runOut", runsOut ? Json(IsoTime(f.runOut)) : Json(nullptr)},
+              {"runOut", runsOut ? Json(UtcIsoTime(f.runOut)) : Json(nullptr)},
               {"daysLeft", runsOut ? Json(DaysLeft(f, now)) : Json(nullptr)}};
 }
 

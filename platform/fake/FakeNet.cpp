@@ -298,14 +298,13 @@ bool HttpSendRequestA(InetHandle request, const char* headers,
 // the head as text).
 bool HttpQueryInfoA(InetHandle request, uint32_t infoLevel, uint32_t* value) {
   fake::HandleRecord* record = fake::Find(request, "request");
-  bool ok = record && record->answered && !record->response.sendFails;
+  bool ok = record && record->answered && !record->response.sendFails &&
+            infoLevel == (HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER);
   uint32_t error = record ? 12150 : 6;  // ERROR_HTTP_HEADER_NOT_FOUND
-  if (ok && infoLevel == (HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER)) {
+  if (ok) {
     ok = !record->response.statusQueryFails;
     error = record->response.statusError;
     if (ok) *value = record->response.status;
-  } else {
-    ok = false;
   }
   ok ? fake::Succeed() : fake::Fail(error);
   fake::Log("HttpQueryInfoA(" + fake::NameOf(request) + ", " + fake::Hex(infoLevel) +

@@ -128,6 +128,8 @@ void FreeTransfer(Request* request);
 bool TrustSystemStore(Session* session, CURL* easy);
 
 // ---- InternetHead.cpp -----------------------------------------------------
+// Whether a header line is the empty line that ends a block of the head.
+bool IsEmptyLine(const char* data, size_t length);
 // Keeps one line of the response's head; false when memory ran out or the
 // head grew too long.
 bool KeepHeadLine(ReceivedHead& head, const char* data, size_t length);

@@ -13,11 +13,11 @@ namespace {
 // The most of a head that is kept; a longer one ends the transfer.
 constexpr size_t kLongestHead = 256 * 1024;
 
+}  // namespace
+
 bool IsEmptyLine(const char* data, size_t length) {
   return (length == 2 && data[0] == '\r' && data[1] == '\n') || (length == 1 && data[0] == '\n');
 }
-
-}  // namespace
 
 bool KeepHeadLine(ReceivedHead& head, const char* data, size_t length) {
   if (head.blockEnded) head.length = 0;  // a new block: the one before was interim

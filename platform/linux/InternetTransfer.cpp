@@ -73,7 +73,7 @@ size_t OnHeader(char* data, size_t size, size_t count, void* user) {
   request->transfer.lastProgress = NowMs();
   if (!request->transfer.headersDone && !KeepHeadLine(request->head, data, length))
     return 0;  // curl ends the transfer with CURLE_WRITE_ERROR
-  if ((length == 2 && data[0] == '\r' && data[1] == '\n') || (length == 1 && data[0] == '\n')) {
+  if (IsEmptyLine(data, length)) {
     long status = 0;
     curl_easy_getinfo(request->easy, CURLINFO_RESPONSE_CODE, &status);
     if (status >= 200) request->transfer.headersDone = true;

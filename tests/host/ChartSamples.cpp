@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "host/HistoryChart.h"
-#include "host/SvgText.h"
+#include "host/UtcDates.h"
 
 namespace {
 
