@@ -99,7 +99,7 @@ int main(int argc, char** argv) {
   if (options.command.empty()) return UsageError("no command given");
   if (IsHistoryCommand(options.command)) {
     const int status = RunHistory(options, &error);
-    return error.empty() ? status : UsageError(error);
+    return error.empty() ? Finished(status) : UsageError(error);
   }
 
   const Command* command = FindCommand(options.command);

@@ -274,6 +274,15 @@ class Chart(Base):
             self.assertLess(end[0], ex)
         self.assertAlmostEqual(end[1], sy + (ey - sy) * (end[0] - sx) / (ex - sx), delta=0.2)
 
+    def test_history_that_cannot_be_written_fails_with_exit_1(self):
+        history = new_history()
+        seed_falling(history, 0, time.time())
+        with open("/dev/full", "wb") as full:
+            r = subprocess.run([VORN, "history", "--history", history], stdout=full,
+                               stderr=subprocess.PIPE, timeout=300)
+        self.assertEqual(r.returncode, 1)
+        self.assertIn(b"cannot write standard output", r.stderr)
+
     def test_svg_that_cannot_be_written_fails_with_exit_1(self):
         history = new_history()
         seed_falling(history, 0, time.time())
