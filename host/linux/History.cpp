@@ -46,19 +46,21 @@ bool TakesOption(const std::string& command, const std::string& option) {
   return command == "check" || command == kCheckAllName || command == "history";
 }
 
+// What an option of a value says when it has none.
+std::string NeedsValue(const std::string& name) {
+  return name + (name == "--min-days" ? " needs a number N"
+                                      : name == "--svg" ? " needs a FILE" : " needs a PATH");
+}
+
 int StoreValue(const std::string& name, const std::string& value,
                HistoryOptions* options, std::string* error) {
+  if (name != "--min-days" && value.empty()) {
+    *error = NeedsValue(name);
+    return -1;
+  }
   if (name == "--history") {
-    if (value.empty()) {
-      *error = "--history needs a PATH";
-      return -1;
-    }
     options->path = value;
   } else if (name == "--svg") {
-    if (value.empty()) {
-      *error = "--svg needs a FILE";
-      return -1;
-    }
     options->svgPath = value;
   } else {
     unsigned long days = 0;
@@ -93,8 +95,7 @@ int ReadHistoryOption(const std::vector<std::string>& args, size_t* i,
     } else if (*i + 1 < args.size()) {
       value = args[++*i];
     } else {
-      *error = name + (name == "--min-days" ? " needs a number N"
-                                           : name == "--svg" ? " needs a FILE" : " needs a PATH");
+      *error = NeedsValue(name);
       return -1;
     }
     if (StoreValue(name, value, options, error) < 0) return -1;
