@@ -2,7 +2,7 @@
 #include "bench/BenchModule.h"
 
 #include "bench/Timing.h"
-#include "host/CodePage.h"
+#include "host/loader/CodePage.h"
 
 namespace bench {
 namespace {

@@ -1,4 +1,4 @@
-// The module loaded through the host's loader seam (host/ModuleExports.h)
+// The module loaded through the host's loader seam (host/loader/ModuleExports.h)
 // from where a host finds it by default: vorn.dll beside vorn-bench.exe, or
 // libvorn.so.1 beside vorn-bench. One timed balance check compared with
 // what the account must give.
@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "host/ModuleExports.h"
+#include "host/loader/ModuleExports.h"
 #include "tests/e2e/LoadAccounts.h"
 
 namespace bench {

@@ -3,14 +3,14 @@
 // UsageText() in Args.cpp, or run it with --help.
 #include <string>
 
-#include "host/Args.h"
-#include "host/CheckAll.h"
-#include "host/Commands.h"
-#include "host/Console.h"
-#include "host/History.h"
-#include "host/ModuleExports.h"
-#include "host/Password.h"
-#include "host/WindowSystem.h"
+#include "host/cli/Args.h"
+#include "host/check/CheckAll.h"
+#include "host/cli/Commands.h"
+#include "host/terminal/Console.h"
+#include "host/history/History.h"
+#include "host/loader/ModuleExports.h"
+#include "host/terminal/Password.h"
+#include "host/cli/WindowSystem.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "host/CheckResults.h"
+#include "host/check/CheckResults.h"
 #include "host/history/HistoryStore.h"
 
 namespace host {

@@ -5,13 +5,13 @@
 
 #include <cstdio>
 
-#include "host/Commands.h"
-#include "host/Console.h"
-#include "host/Files.h"
-#include "host/HistoryChart.h"
-#include "host/Output.h"
-#include "host/TextTable.h"
-#include "host/UtcDates.h"
+#include "host/cli/Commands.h"
+#include "host/terminal/Console.h"
+#include "host/output/Files.h"
+#include "host/history/chart/HistoryChart.h"
+#include "host/output/Output.h"
+#include "host/output/TextTable.h"
+#include "host/history/UtcDates.h"
 
 namespace host {
 namespace history {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "host/Args.h"
+#include "host/cli/Args.h"
 #include "host/history/Forecast.h"
 #include "host/history/HistoryStore.h"
 

@@ -3,7 +3,7 @@
 // library's own MultiByteToWideChar and WideCharToMultiByte
 // (platform/emulation/CodePages.cpp, the vorn_codepages library), which map
 // the byte 0x98 to U+0098 and back as Windows does.
-#include "host/CodePage.h"
+#include "host/loader/CodePage.h"
 
 #include "platform/platform.h"
 

@@ -1,6 +1,6 @@
 // Implementation of the console seam for Linux: argv, the standard streams,
 // and a password read from the terminal with echo off (HiddenPrompt).
-#include "host/Console.h"
+#include "host/terminal/Console.h"
 
 #include <fcntl.h>
 #include <signal.h>

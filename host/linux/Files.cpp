@@ -2,7 +2,7 @@
 // through one descriptor, whose mode is checked first (fstat), and the
 // output written to a mkostemp file beside the file that its name leads to,
 // then rename(2)d over that file, and the folder synced.
-#include "host/Files.h"
+#include "host/output/Files.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

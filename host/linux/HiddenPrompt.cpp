@@ -9,7 +9,7 @@
 
 #include <cerrno>
 
-#include "host/Console.h"
+#include "host/terminal/Console.h"
 
 namespace host {
 namespace {

@@ -1,12 +1,12 @@
 // The history seam of the native vorn: its options, the history command and
 // the recording of checks, over the SQLite history of host/history/.
-#include "host/History.h"
+#include "host/history/History.h"
 
 #include <ctime>
 
-#include "host/Args.h"
-#include "host/CheckResults.h"
-#include "host/CheckAll.h"
+#include "host/cli/Args.h"
+#include "host/check/CheckResults.h"
+#include "host/check/CheckAll.h"
 #include "host/history/CheckRecords.h"
 #include "host/history/HistoryCommand.h"
 #include "host/history/HistoryStore.h"

@@ -6,7 +6,7 @@
 // whichever it is) or in its multiarch folder ../lib/TRIPLET (make install
 // LIBDIR=lib/x86_64-linux-gnu), and otherwise where the system keeps its
 // libraries (LD_LIBRARY_PATH, ld.so.cache, the default folders).
-#include "host/Loader.h"
+#include "host/loader/Loader.h"
 
 #include <dlfcn.h>
 #include <link.h>

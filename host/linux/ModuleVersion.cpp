@@ -3,7 +3,7 @@
 // libvorn.so.1 and libvorn.so, so the version is the suffix of the name of
 // the file that the loaded path leads to. A file named after its soname
 // alone (libvorn.so.1) gives the soname's major version.
-#include "host/ModuleVersion.h"
+#include "host/loader/ModuleVersion.h"
 
 #include <climits>
 #include <cstdlib>

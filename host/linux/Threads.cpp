@@ -1,5 +1,5 @@
 // Implementation of the threads seam for Linux: POSIX threads.
-#include "host/Threads.h"
+#include "host/check/Threads.h"
 
 #include <pthread.h>
 

@@ -1,6 +1,6 @@
 // Implementation of the window-system seam for Linux, which has none: the
 // module gives no menu and no icon there.
-#include "host/WindowSystem.h"
+#include "host/cli/WindowSystem.h"
 
 namespace host {
 

@@ -1,6 +1,6 @@
 // Implementation of the code-page conversions for Windows: the system's
 // ANSI code page (CP_ACP), the one that the module's texts are in.
-#include "host/CodePage.h"
+#include "host/loader/CodePage.h"
 
 #include <windows.h>
 

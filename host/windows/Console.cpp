@@ -1,6 +1,6 @@
 // Implementation of the console seam for Windows: GetCommandLineW,
 // WriteConsoleW, and a password read from the console with echo off.
-#include "host/Console.h"
+#include "host/terminal/Console.h"
 
 #include <windows.h>
 #include <fcntl.h>

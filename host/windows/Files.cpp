@@ -2,7 +2,7 @@
 // CreateFileW and ReadFile, and the output written to a new file beside the
 // file that its name leads to (GetFinalPathNameByHandleW), then moved over
 // that file with MoveFileExW (MOVEFILE_REPLACE_EXISTING, write-through).
-#include "host/Files.h"
+#include "host/output/Files.h"
 
 #include <windows.h>
 

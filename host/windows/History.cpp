@@ -1,5 +1,5 @@
 // The history seam of vorn-host.exe: no history, no options, no command.
-#include "host/History.h"
+#include "host/history/History.h"
 
 namespace host {
 

@@ -1,6 +1,6 @@
 // Implementation of the loader seam for Windows: LoadLibraryExW,
 // GetProcAddress and FreeLibrary.
-#include "host/Loader.h"
+#include "host/loader/Loader.h"
 
 #include <windows.h>
 

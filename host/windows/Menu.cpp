@@ -1,7 +1,7 @@
 // Reads the module's menu handle into a tree of items.
 #include "host/windows/Menu.h"
 
-#include "host/CodePage.h"
+#include "host/loader/CodePage.h"
 
 namespace host {
 namespace {

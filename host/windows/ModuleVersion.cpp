@@ -1,6 +1,6 @@
 // Implementation of the module-version seam for Windows: the file version
 // of the DLL's version resource (VS_FIXEDFILEINFO), read with version.dll.
-#include "host/ModuleVersion.h"
+#include "host/loader/ModuleVersion.h"
 
 #include <windows.h>
 

@@ -1,6 +1,6 @@
 // Implementation of the threads seam for Windows: _beginthreadex, which
 // also sets the C runtime up for the new thread, and a wait for each.
-#include "host/Threads.h"
+#include "host/check/Threads.h"
 
 #include <windows.h>
 #include <process.h>

@@ -1,13 +1,13 @@
 // Implementation of the window-system seam for Windows: the module's menu
 // read and shown as a tree (text or JSON), its icon saved as an .ico file.
-#include "host/WindowSystem.h"
+#include "host/cli/WindowSystem.h"
 
 #include <windows.h>
 
 #include <vector>
 
-#include "host/Console.h"
-#include "host/Output.h"
+#include "host/terminal/Console.h"
+#include "host/output/Output.h"
 #include "host/windows/IconFile.h"
 #include "host/windows/Menu.h"
 

@@ -5,7 +5,7 @@
 #include <atomic>
 #include <string>
 
-#include "host/Threads.h"
+#include "host/check/Threads.h"
 #include "tests/e2e/E2eSupport.h"
 #include "tests/e2e/LoadAccounts.h"
 #include "tests/e2e/Sanitizers.h"

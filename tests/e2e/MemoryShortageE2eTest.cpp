@@ -9,7 +9,7 @@
 
 #include <vector>
 
-#include "host/CodePage.h"
+#include "host/loader/CodePage.h"
 #include "tests/e2e/AddressSpace.h"
 #include "tests/e2e/E2eSupport.h"
 

@@ -8,7 +8,7 @@
 #include <chrono>
 #include <vector>
 
-#include "host/CodePage.h"
+#include "host/loader/CodePage.h"
 #include "module/resources/texts.h"
 
 namespace module_under_test {

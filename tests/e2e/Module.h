@@ -1,5 +1,5 @@
 // The module under test, loaded through the hosts' loader seam (vorn_loader,
-// host/ModuleExports.h) as a host loads it, and one balance check with
+// host/loader/ModuleExports.h) as a host loads it, and one balance check with
 // every output pre-filled. The module is the one named by $VORN_MODULE, or
 // else the default one: vorn.dll beside the test program (Windows), or
 // libvorn.so.1 beside it or where the system finds it (Linux).
@@ -9,7 +9,7 @@
 
 #include <string>
 
-#include "host/ModuleExports.h"
+#include "host/loader/ModuleExports.h"
 
 namespace module_under_test {
 
@@ -62,7 +62,7 @@ struct CheckResult {
 };
 
 // `utf8` in the module's code page, converted as the hosts convert
-// (host/CodePage.h); fails the caller's test when it has no form there.
+// (host/loader/CodePage.h); fails the caller's test when it has no form there.
 std::string ModuleText(const std::string& utf8);
 
 // login and password in UTF-8 (converted to the module's code page);

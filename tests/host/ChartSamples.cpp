@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "host/HistoryChart.h"
-#include "host/UtcDates.h"
+#include "host/history/chart/HistoryChart.h"
+#include "host/history/UtcDates.h"
 
 namespace {
 

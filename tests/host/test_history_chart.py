@@ -1,5 +1,5 @@
 #!/usr/bin/python3
-"""The balance history chart (host/HistoryChart.h), as a reader and a person
+"""The balance history chart (host/history/chart/HistoryChart.h), as a reader and a person
 see it.
 
 vorn-chart-samples ($VORN_CHART_SAMPLES) draws fixed data sets and writes

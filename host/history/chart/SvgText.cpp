@@ -1,6 +1,6 @@
 // Texts of the SVG charts: XML escaping, width estimates, fixed-point
 // numbers and UTC dates.
-#include "host/SvgText.h"
+#include "host/history/chart/SvgText.h"
 
 #include <charconv>
 #include <cmath>

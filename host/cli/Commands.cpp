@@ -1,21 +1,21 @@
 // The commands that every build of the host has: info, hints, pay, signin,
 // check and check-all, with their operands and their text and JSON output
 // (check-all's own are in CheckAll.cpp).
-#include "host/Commands.h"
+#include "host/cli/Commands.h"
 
 #include <vector>
 
-#include "host/AccountCheck.h"
-#include "host/CheckAll.h"
-#include "host/CheckResults.h"
-#include "host/CodePage.h"
-#include "host/Console.h"
-#include "host/History.h"
-#include "host/ModuleBuffer.h"
-#include "host/ModuleVersion.h"
-#include "host/Output.h"
-#include "host/Password.h"
-#include "host/WindowSystem.h"
+#include "host/check/AccountCheck.h"
+#include "host/check/CheckAll.h"
+#include "host/check/CheckResults.h"
+#include "host/loader/CodePage.h"
+#include "host/terminal/Console.h"
+#include "host/history/History.h"
+#include "host/loader/ModuleBuffer.h"
+#include "host/loader/ModuleVersion.h"
+#include "host/output/Output.h"
+#include "host/terminal/Password.h"
+#include "host/cli/WindowSystem.h"
 
 namespace host {
 namespace {

@@ -1,8 +1,8 @@
 // The progress line of check-all: "\r" and the line again, padded with
 // spaces over what the last one showed.
-#include "host/Progress.h"
+#include "host/check/Progress.h"
 
-#include "host/Console.h"
+#include "host/terminal/Console.h"
 
 namespace host {
 

@@ -1,9 +1,9 @@
 // Reading the accounts file of check-all into accounts and problems.
-#include "host/AccountsFile.h"
+#include "host/check/AccountsFile.h"
 
 #include <map>
 
-#include "host/Commands.h"
+#include "host/cli/Commands.h"
 
 namespace host {
 namespace {

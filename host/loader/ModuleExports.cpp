@@ -1,6 +1,6 @@
 // Binding of the module's nine exports through the loader seam, for both
 // builds.
-#include "host/ModuleExports.h"
+#include "host/loader/ModuleExports.h"
 
 namespace loader {
 namespace {

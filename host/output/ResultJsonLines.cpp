@@ -1,7 +1,7 @@
 // The JSON Lines of check-all: one object an account.
 #include <cmath>
 
-#include "host/CheckResults.h"
+#include "host/check/CheckResults.h"
 
 namespace host {
 

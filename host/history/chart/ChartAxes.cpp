@@ -1,9 +1,9 @@
 // The axes of the history chart: round amounts and calendar ticks.
-#include "host/ChartAxes.h"
+#include "host/history/chart/ChartAxes.h"
 
 #include <cmath>
 
-#include "host/UtcDates.h"
+#include "host/history/UtcDates.h"
 
 namespace host {
 namespace {

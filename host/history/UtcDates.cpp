@@ -1,5 +1,5 @@
 // Dates in UTC through the C library's calendar.
-#include "host/UtcDates.h"
+#include "host/history/UtcDates.h"
 
 #include <ctime>
 

@@ -2,7 +2,7 @@
 // at once, written as a table, JSON Lines or Prometheus text.
 #pragma once
 
-#include "host/Commands.h"
+#include "host/cli/Commands.h"
 
 namespace host {
 

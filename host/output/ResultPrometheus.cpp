@@ -2,7 +2,7 @@
 // textfile collector: gauges labelled with the login.
 #include <cmath>
 
-#include "host/CheckResults.h"
+#include "host/check/CheckResults.h"
 
 namespace host {
 namespace {

@@ -1,14 +1,14 @@
 // The balance history as an SVG chart, written as plain SVG text: real
 // <text> elements in a font family with Cyrillic glyphs, so that any SVG
 // viewer shows them and a test can read them.
-#include "host/HistoryChart.h"
+#include "host/history/chart/HistoryChart.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "host/ChartAxes.h"
-#include "host/SvgText.h"
-#include "host/UtcDates.h"
+#include "host/history/chart/ChartAxes.h"
+#include "host/history/chart/SvgText.h"
+#include "host/history/UtcDates.h"
 
 namespace host {
 namespace {

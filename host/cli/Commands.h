@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "host/Args.h"
-#include "host/ModuleExports.h"
+#include "host/cli/Args.h"
+#include "host/loader/ModuleExports.h"
 
 namespace host {
 

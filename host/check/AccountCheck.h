@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <string>
 
-#include "host/ModuleExports.h"
-#include "host/Output.h"
+#include "host/loader/ModuleExports.h"
+#include "host/output/Output.h"
 
 namespace host {
 

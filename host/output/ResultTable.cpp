@@ -1,6 +1,6 @@
 // The table of check-all, for people.
-#include "host/CheckResults.h"
-#include "host/TextTable.h"
+#include "host/check/CheckResults.h"
+#include "host/output/TextTable.h"
 
 namespace host {
 namespace {

@@ -1,11 +1,11 @@
 // What the host prints: text lines, numbers and JSON.
-#include "host/Output.h"
+#include "host/output/Output.h"
 
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
-#include "host/Console.h"
+#include "host/terminal/Console.h"
 
 namespace host {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "host/AccountCheck.h"
+#include "host/check/AccountCheck.h"
 
 namespace host {
 

@@ -1,8 +1,8 @@
 // The password of signin and check: from the command line, standard input
 // or the terminal, and masked wherever the host would print it.
-#include "host/Password.h"
+#include "host/terminal/Password.h"
 
-#include "host/Console.h"
+#include "host/terminal/Console.h"
 
 namespace host {
 

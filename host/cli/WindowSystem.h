@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "host/Commands.h"
+#include "host/cli/Commands.h"
 
 namespace host {
 

@@ -1,18 +1,18 @@
 // The check-all command: the accounts file read, its accounts checked on
 // several threads through the module's own thread safety, the results
 // written in the order of the file.
-#include "host/CheckAll.h"
+#include "host/check/CheckAll.h"
 
 #include <atomic>
 #include <chrono>
 
-#include "host/AccountsFile.h"
-#include "host/CheckResults.h"
-#include "host/Console.h"
-#include "host/Files.h"
-#include "host/History.h"
-#include "host/Progress.h"
-#include "host/Threads.h"
+#include "host/check/AccountsFile.h"
+#include "host/check/CheckResults.h"
+#include "host/terminal/Console.h"
+#include "host/output/Files.h"
+#include "host/history/History.h"
+#include "host/check/Progress.h"
+#include "host/check/Threads.h"
 
 namespace host {
 namespace {

@@ -1,8 +1,8 @@
 // One balance check through GetAccountState, and its JSON members.
-#include "host/AccountCheck.h"
+#include "host/check/AccountCheck.h"
 
-#include "host/ModuleBuffer.h"
-#include "host/Password.h"
+#include "host/loader/ModuleBuffer.h"
+#include "host/terminal/Password.h"
 #include "module/resources/texts.h"
 
 namespace host {

@@ -1,5 +1,5 @@
 // Tables for people, padded by characters.
-#include "host/TextTable.h"
+#include "host/output/TextTable.h"
 
 namespace host {
 namespace {

@@ -1,10 +1,10 @@
 // The host's command line: option parsing, operand forms and the --help text.
-#include "host/Args.h"
+#include "host/cli/Args.h"
 
 #include <cstdlib>
 
-#include "host/Console.h"
-#include "host/Files.h"
+#include "host/terminal/Console.h"
+#include "host/output/Files.h"
 
 namespace host {
 namespace {

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "host/Loader.h"
+#include "host/loader/Loader.h"
 #include "module/vorn_module.h"
 
 namespace loader {

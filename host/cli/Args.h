@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "host/History.h"
+#include "host/history/History.h"
 
 namespace host {
 

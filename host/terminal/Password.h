@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <string>
 
-#include "host/Args.h"
+#include "host/cli/Args.h"
 
 namespace host {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "host/CodePage.h"
+#include "host/loader/CodePage.h"
 
 namespace host {
 
