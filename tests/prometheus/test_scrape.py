@@ -128,7 +128,8 @@ class RulesOverARealScrape(unittest.TestCase):
             text = scrape(write_vorn_prom(self.folder), log)
         # As a Prometheus scraping this exporter labels its series.
         target = {"instance": LISTEN, "job": "node"}
-        series = [(s.name, dict(s.labels, **target), FIRING.get(s.name, (s.value,))[0])
+        series = [(s.name, dict(s.labels, **target),
+                   FIRING[s.name][0] if s.name in FIRING else s.value)
                   for family in text_string_to_metric_families(text)
                   for s in family.samples
                   if s.name.startswith("vorn_") or s.name in FIRING]
@@ -137,7 +138,7 @@ class RulesOverARealScrape(unittest.TestCase):
 
         expected = []
         for name, labels, _ in series:
-            for alert in FIRING.get(name, (0, []))[1]:
+            for alert in FIRING[name][1] if name in FIRING else []:
                 shown = {"alertname": alert}
                 shown.update((k, labels[k]) for k in ("login", "file") if k in labels)
                 expected.append({"labels": selector("", shown), "value": 1})
