@@ -59,8 +59,9 @@ bench: windows linux
 # make install: what `make` builds for Linux, under $(DESTDIR)$(PREFIX):
 # bin/vorn; in $(LIBDIR) the library libvorn.so.VERSION with its links
 # libvorn.so.1 (the soname) and libvorn.so, and pkgconfig/vorn.pc;
-# include/vorn_module.h and share/man/man1/vorn.1. install-files installs
-# them without building first, and stops where the Linux build is missing.
+# include/vorn_module.h, share/man/man1/vorn.1 and the Prometheus alerting
+# rules share/vorn/vorn.rules.yml. install-files installs them without
+# building first, and stops where the Linux build is missing.
 # LIBDIR is relative to PREFIX: lib, or a multiarch folder such as
 # lib/x86_64-linux-gnu.
 # make dist: the release packages in dist/ (scripts/dist.sh), the same bytes
@@ -84,7 +85,8 @@ install-files:
 	@[ -f $(LINUX_OUT)/vorn ] && [ -f $(LINUX_OUT)/libvorn.so.$(VERSION) ] || \
 	  { echo "make install-files: $(LINUX_OUT) has no vorn and libvorn.so.$(VERSION): run make linux first" >&2; exit 1; }
 	$(INSTALL) -d '$(DESTDIR)$(PREFIX)/bin' '$(LIB)/pkgconfig' \
-	  '$(DESTDIR)$(PREFIX)/include' '$(DESTDIR)$(PREFIX)/share/man/man1'
+	  '$(DESTDIR)$(PREFIX)/include' '$(DESTDIR)$(PREFIX)/share/man/man1' \
+	  '$(DESTDIR)$(PREFIX)/share/vorn'
 	$(INSTALL) -m 755 $(LINUX_OUT)/vorn '$(DESTDIR)$(PREFIX)/bin/vorn'
 	$(INSTALL) -m 644 $(LINUX_OUT)/libvorn.so.$(VERSION) '$(LIB)/libvorn.so.$(VERSION)'
 	ln -sfn libvorn.so.$(VERSION) '$(LIB)/libvorn.so.1'
@@ -94,6 +96,7 @@ install-files:
 	chmod 644 '$(LIB)/pkgconfig/vorn.pc'
 	$(INSTALL) -m 644 module/vorn_module.h '$(DESTDIR)$(PREFIX)/include/vorn_module.h'
 	$(INSTALL) -m 644 man/vorn.1 '$(DESTDIR)$(PREFIX)/share/man/man1/vorn.1'
+	$(INSTALL) -m 644 prometheus/vorn.rules.yml '$(DESTDIR)$(PREFIX)/share/vorn/vorn.rules.yml'
 	@if [ -z '$(DESTDIR)' ] && [ "$$(id -u)" = 0 ]; then set -x; ldconfig; fi
 
 dist: all

@@ -2,7 +2,8 @@
 # Writes the release packages into DIST: vorn-VERSION-windows-x86.zip from
 # the Windows build, vorn-VERSION-linux-x86_64.tar.gz from the Linux build
 # (the library as Debian lays it out: libvorn.so.VERSION with the links
-# libvorn.so.1 and libvorn.so, and docs/linux-package.md as its README.md);
+# libvorn.so.1 and libvorn.so, the Prometheus alerting rules, and
+# docs/linux-package.md as its README.md);
 # then SHA256SUMS over them. Both hold LICENSE.
 #
 # Usage: scripts/dist.sh WINDOWS_BUILD LINUX_BUILD DIST
@@ -55,7 +56,7 @@ echo "dist: $dist/$package.zip"
 package=vorn-$version-linux-x86_64
 stage "$package" 755 "$linux/vorn"
 stage "$package" 644 "$linux/libvorn.so.$version" "$root/module/vorn_module.h" \
-  "$root/man/vorn.1" "$root/LICENSE"
+  "$root/man/vorn.1" "$root/prometheus/vorn.rules.yml" "$root/LICENSE"
 cp "$root/docs/linux-package.md" "$stage/$package/README.md"
 chmod 644 "$stage/$package/README.md"
 ln -s "libvorn.so.$version" "$stage/$package/libvorn.so.1"

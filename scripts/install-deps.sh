@@ -45,6 +45,13 @@ pkg_installed python3-pil || need="$need python3-pil"
 [ -f /usr/include/sqlite3.h ] || need="$need libsqlite3-dev"
 have promtool || need="$need prometheus"
 have faketime || need="$need faketime"
+# The shipped alerting rules: promtool checks and unit-tests them; a test
+# runs them over what Debian's node_exporter reads from vorn's file, and
+# reads their names with python3-yaml. The test starts node_exporter in a
+# namespace of its own; on a machine booted with systemd, apt also starts
+# the package's service, as it does prometheus' own.
+have prometheus-node-exporter || need="$need prometheus-node-exporter"
+pkg_installed python3-yaml || need="$need python3-yaml"
 # The check-all tests watch --output sync its folder with strace.
 have strace || need="$need strace"
 # The release: the manual page checked with man (groff formats it), the

@@ -44,6 +44,7 @@ def linux_package(dist, version, epoch, linux, src, problems):
                library: (os.path.join(linux, library), 0o644),
                "vorn_module.h": (os.path.join(src, "module", "vorn_module.h"), 0o644),
                "vorn.1": (os.path.join(src, "man", "vorn.1"), 0o644),
+               "vorn.rules.yml": (os.path.join(src, "prometheus", "vorn.rules.yml"), 0o644),
                "README.md": (os.path.join(src, "docs", "linux-package.md"), 0o644),
                "LICENSE": (os.path.join(src, "LICENSE"), 0o644)}
     links = {"libvorn.so.1": library, "libvorn.so": "libvorn.so.1"}

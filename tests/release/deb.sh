@@ -49,7 +49,8 @@ lib=./usr/lib/$multiarch
     "drwxr-xr-x ./lib/systemd/system/" "-rw-r--r-- ./lib/systemd/system/vorn.service" \
     "-rw-r--r-- ./lib/systemd/system/vorn.timer" "drwxr-xr-x ./usr/bin/" "-rwxr-xr-x ./usr/bin/vorn" \
     "drwxr-xr-x ./usr/share/man/" "drwxr-xr-x ./usr/share/man/man1/" \
-    "-rw-r--r-- ./usr/share/man/man1/vorn.1.gz"; } |
+    "-rw-r--r-- ./usr/share/man/man1/vorn.1.gz" "drwxr-xr-x ./usr/share/vorn/" \
+    "-rw-r--r-- ./usr/share/vorn/vorn.rules.yml"; } |
   expect vorn
 
 # The packages unpacked side by side.
@@ -60,6 +61,8 @@ grep -qx "Version: $version" "$work/root/usr/lib/$multiarch/pkgconfig/vorn.pc" |
   { echo "FAIL: vorn.pc does not carry the version $version"; failed=1; }
 grep -qx "prefix=/usr" "$work/root/usr/lib/$multiarch/pkgconfig/vorn.pc" ||
   { echo "FAIL: vorn.pc's prefix is not /usr"; failed=1; }
+cmp "$work/root/usr/share/vorn/vorn.rules.yml" "$src/prometheus/vorn.rules.yml" ||
+  { echo "FAIL: the packaged vorn.rules.yml is not prometheus/vorn.rules.yml"; failed=1; }
 
 # The packaged binaries, hardened as the tree's own build is.
 mkdir "$work/linux"
