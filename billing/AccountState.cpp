@@ -1,8 +1,8 @@
 // One balance check: the session, the kind's dialogue, the results.
 //
 // The check runs as bounded work (platform::RunWithin): on Windows on a
-// thread of the thread pool, so that the caller can give up at the check's time
-// limit even while a WinINet call blocks past it. The work holds copies of
+// thread of the module's own pool, so that the caller can give up at the
+// check's time limit even while a WinINet call blocks past it. The work holds copies of
 // the login and password and its own record, since an abandoned check goes
 // on after the caller has returned; the host's variables and buffers are
 // written only here, on the caller's thread, before it returns.

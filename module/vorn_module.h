@@ -39,9 +39,12 @@
  * state between calls, so exports may be called from several threads at once.
  * GetAccountState gives up 60 seconds after it was called (the
  * connection-failure text with code 12002). The DLL runs each check on a
- * thread of its own for that and, at the limit, leaves it to end by itself
- * when WinINet lets go of it; that thread holds its own reference on the
- * DLL, which therefore stays loaded until it ends, even after FreeLibrary.
+ * thread pool of its own for that (never the process's default pool) and,
+ * at the limit, leaves the work to end by itself when WinINet lets go of
+ * it; that work holds its own reference on the DLL, which therefore stays
+ * loaded until it ends, even after FreeLibrary. While 1,000 given-up checks
+ * are still held so, a further check fails at once with the same text and
+ * code.
  */
 #ifndef VORN_MODULE_H
 #define VORN_MODULE_H

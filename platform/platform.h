@@ -142,14 +142,16 @@ int WideCharToMultiByte(uint32_t codePage, uint32_t flags,
 // ---- Bounded work (kernel32) ------------------------------------------------
 // Runs work(context) and waits at most `timeoutMs` for it to end. A blocking
 // WinINet call cannot be cut short from inside, so the Windows backend runs
-// the work on a thread of the process's thread pool, holding its own
-// reference on the module; the others run it on the caller's thread, where their own
+// the work on a thread pool of the module's own, holding its own reference
+// on the module, and refuses new work at once while too much given-up work
+// still runs; the others run it on the caller's thread, where their own
 // time-outs bound every wait, and it is always Done.
 enum class WorkOutcome {
   Done,        // it ended in time: the context is the caller's again
   Abandoned,   // the time ran out: the work goes on alone and, when it
                // ends, calls release(context); the caller must not touch it
-  NotStarted,  // it could not be started (the last error says why): the
+  NotStarted,  // it could not be started (the last error says why; 12002
+               // past the Windows backend's cap of given-up work): the
                // work never ran, and the context is the caller's
 };
 using WorkFunction = void (*)(void* context);

@@ -60,8 +60,8 @@ struct ScriptData {
   platform::SystemTime now{2024, 3, 5, 15, 12, 0, 0, 0};
   uint32_t tickCount = 0;         // what GetTickCount reads; the answers move it
   // How RunWithin ends: Done, as the Linux backend always does, or as the
-  // Windows one does when the check's time runs out (Abandoned) or no
-  // thread can be started (NotStarted, with workError as the last error).
+  // Windows one does when the check's time runs out (Abandoned) or the
+  // work cannot be started (NotStarted, with workError as the last error).
   platform::WorkOutcome workOutcome = platform::WorkOutcome::Done;
   uint32_t workError = 8;         // ERROR_NOT_ENOUGH_MEMORY
   bool menuFails = false;

@@ -1,11 +1,13 @@
 // A check given up on at its time limit while a network call still blocks,
 // and the module freed right after it, as a host does that closes its list
-// of accounts. The DLL's check goes on alone on its own thread, which holds
-// a reference of its own on the DLL: the DLL stays in the process until the
-// blocked call ends, then the thread gives the reference back as it exits,
-// the DLL leaves the process, and the process lives on. A thread without
-// that reference would run on in code already unmapped. libvorn.so ends the
-// check within its own time-outs and leaves the process at the free.
+// of accounts. The DLL's check goes on alone on a thread of the DLL's own
+// pool, and holds a reference of its own on the DLL: the DLL stays in the
+// process until the blocked call ends, then the pool gives the reference
+// back once the check's callback has returned, the DLL leaves the process
+// (closing its pool from that pool's thread), and the process lives on.
+// Work without that reference would run on in code already unmapped.
+// libvorn.so ends the check within its own time-outs and leaves the
+// process at the free.
 #include <chrono>
 #include <string>
 #include <thread>

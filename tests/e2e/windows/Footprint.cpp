@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <psapi.h>
+#include <tlhelp32.h>
 
 #include <stdint.h>
 #include <stdio.h>
@@ -22,11 +23,25 @@ long CountHandles() {
   return count;
 }
 
+// The process's threads, from a snapshot of the system's.
+long CountThreads() {
+  HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
+  if (snapshot == INVALID_HANDLE_VALUE) return -1;
+  THREADENTRY32 entry{};
+  entry.dwSize = sizeof entry;
+  long count = 0;
+  for (BOOL more = Thread32First(snapshot, &entry); more; more = Thread32Next(snapshot, &entry))
+    if (entry.th32OwnerProcessID == GetCurrentProcessId()) ++count;
+  CloseHandle(snapshot);
+  return count;
+}
+
 }  // namespace
 
 Footprint Measure() {
   Footprint f;
   f.handles = CountHandles();
+  f.threads = CountThreads();
   PROCESS_MEMORY_COUNTERS counters{};
   counters.cb = sizeof counters;
   if (GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters)) {
@@ -44,9 +59,10 @@ void ExpectSteady(const Footprint& early, const Footprint& late, const char* ear
       << "handles " << early.handles << " -> " << late.handles;
   EXPECT_LE(late.memory, early.memory + 4u * 1024 * 1024)
       << "private bytes " << early.memory << " -> " << late.memory;
-  printf("[ footprint ] after %s: %ld handles, %lu KiB; after %s: %ld handles, %lu KiB\n",
-         earlyWhen, early.handles, (unsigned long)(early.memory / 1024), lateWhen,
-         late.handles, (unsigned long)(late.memory / 1024));
+  printf("[ footprint ] after %s: %ld handles, %ld threads, %lu KiB; "
+         "after %s: %ld handles, %ld threads, %lu KiB\n",
+         earlyWhen, early.handles, early.threads, (unsigned long)(early.memory / 1024), lateWhen,
+         late.handles, late.threads, (unsigned long)(late.memory / 1024));
 }
 
 bool LibraryLoaded(const std::string& path) { return GetModuleHandleA(path.c_str()) != nullptr; }
