@@ -26,7 +26,7 @@
 #include <string>
 #include <thread>
 
-#include "host/Threads.h"
+#include "host/check/Threads.h"
 #include "tests/e2e/E2eSupport.h"
 #include "tests/e2e/Footprint.h"
 #include "tests/e2e/HostWork.h"
