@@ -96,6 +96,9 @@ def main():
 
     show = timed([vorn, "history", "--history", history], args.runs)
     show_json = timed([vorn, "history", "--json", "--history", history], args.runs)
+    chart = os.path.join(work, "chart.svg")
+    show_svg = timed([vorn, "history", "--svg", chart, "--history", history], args.runs)
+    svg_size = os.path.getsize(chart)
     # Runs with and without --record taken in turn, so that a change of the
     # machine's load falls on both.
     plain, record, warn = [], [], []
@@ -110,6 +113,8 @@ def main():
             rows, ACCOUNTS, size, fill_seconds),
         "history.show median_ms=%.1f max_ms=%.1f runs=%d" % (median(show), max(show), args.runs),
         "history.show_json median_ms=%.1f max_ms=%.1f" % (median(show_json), max(show_json)),
+        "history.show_svg median_ms=%.1f max_ms=%.1f size_bytes=%d" % (
+            median(show_svg), max(show_svg), svg_size),
         "history.check_all median_ms=%.1f" % median(plain),
         "history.check_all_record median_ms=%.1f added_ms=%.1f" % (
             median(record), median(record) - median(plain)),
@@ -120,10 +125,12 @@ def main():
     shutil.rmtree(work, True)
     if args.markdown:
         with open(args.markdown, "w") as f:
-            f.write(markdown(rows, size, show, show_json, plain, record, warn, args.runs))
+            f.write(markdown(rows, size, show, show_json, (show_svg, svg_size), plain, record,
+                             warn, args.runs))
 
 
-def markdown(rows, size, show, show_json, plain, record, warn, runs):
+def markdown(rows, size, show, show_json, svg, plain, record, warn, runs):
+    show_svg, svg_size = svg
     return "\n".join([
         "## Balance history at scale",
         "",
@@ -140,6 +147,8 @@ def markdown(rows, size, show, show_json, plain, record, warn, runs):
         "| `vorn history` (20 accounts, their last 30 days) | %.1f ms | %.1f ms |" % (
             median(show), max(show)),
         "| `vorn history --json` | %.1f ms | %.1f ms |" % (median(show_json), max(show_json)),
+        "| `vorn history --svg FILE` (a chart of %.0f KB) | %.1f ms | %.1f ms |" % (
+            svg_size / 1e3, median(show_svg), max(show_svg)),
         "| `vorn check-all` (20 accounts) | %.1f ms | %.1f ms |" % (median(plain), max(plain)),
         "| `vorn check-all --record` | %.1f ms (+%.1f ms) | %.1f ms |" % (
             median(record), median(record) - median(plain), max(record)),
