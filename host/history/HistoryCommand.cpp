@@ -44,6 +44,12 @@ std::vector<std::string> Row(const AccountHistory& h, int64_t now) {
   return row;
 }
 
+// A time in ISO 8601 UTC, or null where the calendar has no date for it.
+Json IsoTime(int64_t time) {
+  const std::string text = UtcIsoTime(time);
+  return text == kNoDate ? Json(nullptr) : Json(text);
+}
+
 const char* ForecastWord(const Forecast& f) {
   return f.kind == Forecast::kRunsOut ? "runs out" : NoRunOutReason(f.kind);
 }
@@ -57,12 +63,12 @@ Json AccountJson(const AccountHistory& h, int64_t now) {
               {"balance", seen ? JsonNumber(last.balance) : Json(nullptr)},
               {"overdraft", seen ? JsonNumber(last.overdraft) : Json(nullptr)},
               {"tariff", seen ? Json(last.tariff) : Json(nullptr)},
-              {"seen", seen ? Json(UtcIsoTime(last.time)) : Json(nullptr)},
+              {"seen", seen ? IsoTime(last.time) : Json(nullptr)},
               {"readings", h.readings.size()},
               {"forecast", ForecastWord(f)},
               {"ratePerDay", f.kind == Forecast::kNotEnoughHistory ? Json(nullptr)
                                                                    : JsonNumber(f.ratePerDay)},
-              {"runOut", runsOut ? Json(UtcIsoTime(f.runOut)) : Json(nullptr)},
+              {"runOut", runsOut ? IsoTime(f.runOut) : Json(nullptr)},
               {"daysLeft", runsOut ? Json(DaysLeft(f, now)) : Json(nullptr)}};
 }
 

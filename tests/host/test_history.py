@@ -130,6 +130,21 @@ def steady_account(now):
     raise AssertionError("no falling account runs out steadily soon")
 
 
+def iso(t):
+    return time.strftime("%Y-%m-%dT%H:%M:%SZ", time.gmtime(t))
+
+
+def shown(history, *logins, run=None):
+    """history --json of the logins, one object each."""
+    r = (run or vorn)("history", "--json", "--history", history, *logins)
+    assert r.returncode == 0, r.stderr
+    return [json.loads(line) for line in r.stdout.decode().splitlines()]
+
+
+def mode(path):
+    return os.stat(path).st_mode & 0o777
+
+
 def count(path, login=None):
     db = sqlite3.connect(path)
     try:
@@ -187,6 +202,23 @@ class Forecast(Base):
         self.assertEqual(got[0]["daysLeft"], int(left))
         self.assertEqual(got[1]["forecast"], "not enough history")
         self.assertIsNone(got[1]["ratePerDay"])
+
+    def test_float_noise_is_no_spending(self):
+        """The same 42.42 each day, summed from balance and overdraft as
+        42.42 or 42.419999999999995: no spending, no run-out date, and
+        --min-days finds nothing to warn of."""
+        now = int(time.time())
+        history = new_history()
+        seed(history, [("load0042", now - (3 - day) * DAY, balance, overdraft)
+                       for day, (balance, overdraft) in enumerate(
+                           [(42.32, 0.1), (42.12, 0.3), (42.22, 0.2)])])
+        r = vorn("check-all", accounts_file([("load0042", "pw0042")]), "--record",
+                 "--min-days", 3, "--history", history)
+        self.assertEqual(r.returncode, 0, r.stdout + r.stderr)
+        self.assertTrue(r.stdout.decode().splitlines()[1].endswith("  ok"), r.stdout)
+        got = shown(history, "load0042")[0]
+        self.assertEqual((got["forecast"], got["ratePerDay"], got["runOut"], got["daysLeft"]),
+                         ("no spending", 0.0, None, None))
 
     def test_history_options_need_record_or_their_command(self):
         accounts = accounts_file([falling(0)])
