@@ -154,7 +154,7 @@ int RunHistoryCommand(const Options& options, const std::string& path, int64_t n
   std::vector<AccountHistory> histories;
   std::vector<std::string> missing;
   std::string error;
-  if (!store.Open(path, &error) ||
+  if (!store.OpenToRead(path, &error) ||
       !LoadHistories(&store, options.operands, now, &histories, &missing, &error)) {
     WriteMessage(error);
     return kExitFailure;
