@@ -139,8 +139,15 @@ int WriteHistoryChart(const std::vector<AccountHistory>& histories, int64_t now,
                       const std::string& path) {
   std::vector<ChartSeries> accounts;
   for (const AccountHistory& h : histories) accounts.push_back(ToChartSeries(h));
+  // The chart shows logins and balances: a new one is its owner's alone, as
+  // the history is (the replacement gives a new file 0666 less the umask,
+  // and keeps the mode of one that exists).
+  const mode_t mask = umask(077);
+  umask(mask | 077);
   std::string error;
-  if (ReplaceOutputFile(path, DrawHistoryChart(accounts, now), &error)) return kExitOk;
+  const bool written = ReplaceOutputFile(path, DrawHistoryChart(accounts, now), &error);
+  umask(mask);
+  if (written) return kExitOk;
   WriteMessage(error);
   return kExitFailure;
 }

@@ -20,7 +20,7 @@ promtool and prometheus_client's parser.
   left byte for byte; an older schema is read as it is, and migrated in
   place by --record.
 - Privacy: the default file and folder are the owner's alone, and no
-  password is in them.
+  password is in them; so is a new chart.
 
 Needs Debian's python3-prometheus-client and promtool (prometheus).
 """
@@ -622,6 +622,23 @@ class Privacy(Base):
         self.assertEqual(count(path), 2)
         for secret in (b"pw0042", password.encode()):
             self.assertNotIn(secret, stored)
+
+    def test_a_new_chart_is_the_owners_alone_and_an_old_one_keeps_its_mode(self):
+        history = new_history()
+        seed_falling(history, 0, time.time())
+        where = folder()
+        new, old = os.path.join(where, "new.svg"), os.path.join(where, "old.svg")
+        write(old, "old")
+        os.chmod(old, 0o644)
+        mask = os.umask(0o022)
+        try:
+            for svg in (new, old):
+                r = vorn("history", "--history", history, "--svg", svg)
+                self.assertEqual(r.returncode, 0, r.stderr)
+        finally:
+            os.umask(mask)
+        self.assertEqual((mode(new), mode(old)), (0o600, 0o644))
+        self.assertIn(b"fall0000", read(old))
 
     def test_relative_xdg_data_home_is_ignored(self):
         home = folder()
