@@ -30,55 +30,52 @@ int64_t Kopecks(double amount) {
   return static_cast<int64_t>(roubles) * 100 + std::llround((amount - roubles) * 100);
 }
 
-// The readings of the window, in the order recorded, whose amounts are
-// money; each amount rounded to whole kopecks on its own, so that float
-// noise (10.0 + 0.3 against 10.1 + 0.2) is no change.
-std::vector<Money> Countable(const std::vector<Reading>& readings, int64_t windowStart) {
-  std::vector<Money> money;
-  for (const Reading& r : readings) {
-    if (r.time < windowStart || !IsAmount(r.balance) || !IsAmount(r.overdraft)) continue;
-    money.push_back({r.time, Kopecks(r.balance) + Kopecks(r.overdraft)});
-  }
-  return money;
+// A reading's balance plus overdraft in kopecks, each amount rounded on
+// its own, so that float noise (10.0 + 0.3 against 10.1 + 0.2) is no
+// change; false where an amount is no money.
+bool ToMoney(const Reading& r, Money* money) {
+  if (!IsAmount(r.balance) || !IsAmount(r.overdraft)) return false;
+  *money = {r.time, Kopecks(r.balance) + Kopecks(r.overdraft)};
+  return true;
 }
 
-}  // namespace
+// What the intervals between the readings counted add up to.
+struct Sums {
+  Wide observed = 0;  // seconds
+  Wide spent = 0;     // kopecks that fell
+  Wide spending = 0;  // seconds of the intervals in which they fell
+};
 
-Forecast MakeForecast(const std::vector<Reading>& readings, int64_t now) {
+// A top-up hides what was spent in its interval: that interval is left
+// out, its rise and its time; so is one the clock went back through.
+void AddInterval(const Money& before, const Money& after, Sums* sums) {
+  const Wide interval = Wide(after.time) - before.time;
+  if (interval <= 0) return;
+  sums->observed += interval;
+  const Wide change = Wide(after.kopecks) - before.kopecks;
+  if (change > 0) return;
+  sums->spent -= change;
+  sums->spending += interval;
+}
+
+// The forecast from the sums and the last reading counted.
+Forecast FromSums(const Sums& sums, const Money& last) {
   Forecast forecast;
-  const int64_t earliest = std::numeric_limits<int64_t>::min() + kRateWindow;
-  const std::vector<Money> money =
-      Countable(readings, now < earliest ? std::numeric_limits<int64_t>::min() : now - kRateWindow);
-  if (money.size() < 2) return forecast;
-
-  // A top-up hides what was spent in its interval: that interval is left
-  // out, its rise and its time; so is one the clock went back through.
-  Wide observed = 0, spent = 0, spending = 0;
-  for (size_t i = 1; i < money.size(); ++i) {
-    const Wide interval = Wide(money[i].time) - money[i - 1].time;
-    if (interval <= 0) continue;
-    observed += interval;
-    const Wide change = Wide(money[i].kopecks) - money[i - 1].kopecks;
-    if (change > 0) continue;
-    spent -= change;
-    spending += interval;
-  }
-  if (observed < kShortestSpan) return forecast;
+  if (sums.observed < kShortestSpan) return forecast;
   forecast.kind = Forecast::kNoSpending;
-  if (spent == 0) return forecast;
-  if (spending < kShortestSpan) {
+  if (sums.spent == 0) return forecast;
+  if (sums.spending < kShortestSpan) {
     forecast.kind = Forecast::kNotEnoughHistory;
     return forecast;
   }
-  forecast.ratePerDay = static_cast<double>(spent) * kDay / (100.0 * static_cast<double>(spending));
-
-  const Money& last = money.back();
+  const double spent = static_cast<double>(sums.spent);
+  const double spending = static_cast<double>(sums.spending);
+  forecast.ratePerDay = spent * kDay / (100.0 * spending);
   int64_t lasts = 0;  // seconds
   if (last.kopecks > 0) {
     // In doubles, which hold every such product without overflow; only a
     // number of seconds within the horizon becomes an integer.
-    const double seconds = static_cast<double>(last.kopecks) * static_cast<double>(spending) /
-                           static_cast<double>(spent);
+    const double seconds = static_cast<double>(last.kopecks) * spending / spent;
     if (!(seconds <= kHorizon)) return forecast;
     lasts = static_cast<int64_t>(std::floor(seconds));
   }
@@ -88,6 +85,24 @@ Forecast MakeForecast(const std::vector<Reading>& readings, int64_t now) {
   }
   forecast.kind = Forecast::kRunsOut;
   return forecast;
+}
+
+}  // namespace
+
+Forecast MakeForecast(const std::vector<Reading>& readings, int64_t now) {
+  const int64_t earliest = std::numeric_limits<int64_t>::min() + kRateWindow;
+  const int64_t windowStart =
+      now < earliest ? std::numeric_limits<int64_t>::min() : now - kRateWindow;
+  Sums sums;
+  Money last{0, 0};
+  size_t counted = 0;
+  for (const Reading& r : readings) {
+    Money money;
+    if (r.time < windowStart || !ToMoney(r, &money)) continue;
+    if (counted++ > 0) AddInterval(last, money, &sums);
+    last = money;
+  }
+  return counted < 2 ? Forecast() : FromSums(sums, last);
 }
 
 const char* NoRunOutReason(Forecast::Kind kind) {

@@ -115,6 +115,22 @@ std::string WalFilesProblem(const std::string& path) {
   return "";
 }
 
+// Puts the readings from (*readings)[first] on in the order of their
+// rowids, `rows`, which are sorted with them: nothing to do unless the
+// clock went back or two checks fell in one second.
+void InRowOrder(std::vector<int64_t>* rows, std::vector<Reading>* readings, size_t first) {
+  if (std::is_sorted(rows->begin(), rows->end())) return;
+  std::vector<std::pair<int64_t, Reading>> byRow;
+  for (size_t i = 0; i < rows->size(); ++i)
+    byRow.push_back({(*rows)[i], std::move((*readings)[first + i])});
+  std::sort(byRow.begin(), byRow.end(),
+            [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (size_t i = 0; i < byRow.size(); ++i) {
+    (*rows)[i] = byRow[i].first;
+    (*readings)[first + i] = std::move(byRow[i].second);
+  }
+}
+
 // Creates the database file, when missing, for its owner alone: SQLite
 // would make it with the umask's mode, and its -wal and -shm files take
 // the database file's mode. An existing file is opened, never truncated.
@@ -331,9 +347,9 @@ bool HistoryStore::Readings(const std::string& login, int64_t since, bool tariff
                             std::vector<Reading>* readings, std::string* error) {
   if (empty_) return true;
   // The index alone answers, in time order; its entries hold the rowid, by
-  // which the readings are then put in the order recorded (here, unlike in
-  // SQLite's sorter, nothing to do unless the clock went back). The one
-  // tariff shown is read from its row.
+  // which the readings are then put in the order recorded (cheaper here
+  // than in SQLite's sorter, since they mostly are). The one tariff shown
+  // is read from its row.
   Statement recent(db_,
                    "SELECT checked_at, balance, overdraft, rowid FROM checks"
                    " WHERE login = ?1 AND checked_at >= ?2 AND ok = 1 ORDER BY checked_at");
@@ -341,26 +357,26 @@ bool HistoryStore::Readings(const std::string& login, int64_t since, bool tariff
                  "SELECT checked_at, balance, overdraft, rowid FROM checks"
                  " WHERE login = ?1 AND checked_at < ?2 AND ok = 1 ORDER BY rowid DESC LIMIT 1");
   if (!recent.Ready() || !last.Ready()) return Fail("the history cannot be read", error);
-  std::vector<std::pair<int64_t, Reading>> rows;
+  const size_t first = readings->size();
+  std::vector<int64_t> rows;
   for (Statement* query : {&recent, &last}) {
     query->Bind(1, login);
     query->Bind(2, since);
     int step;
-    while ((step = sqlite3_step(**query)) == SQLITE_ROW)
-      rows.push_back({sqlite3_column_int64(**query, 3),
-                      Reading{sqlite3_column_int64(**query, 0), sqlite3_column_double(**query, 1),
-                              sqlite3_column_double(**query, 2), ""}});
+    while ((step = sqlite3_step(**query)) == SQLITE_ROW) {
+      readings->push_back(Reading{sqlite3_column_int64(**query, 0),
+                                  sqlite3_column_double(**query, 1),
+                                  sqlite3_column_double(**query, 2), ""});
+      rows.push_back(sqlite3_column_int64(**query, 3));
+    }
     if (step != SQLITE_DONE) return Fail("the history cannot be read", error);
     if (!rows.empty()) break;
   }
-  const auto byRow = [](const auto& a, const auto& b) { return a.first < b.first; };
-  if (!std::is_sorted(rows.begin(), rows.end(), byRow))
-    std::sort(rows.begin(), rows.end(), byRow);
-  for (auto& row : rows) readings->push_back(std::move(row.second));
+  InRowOrder(&rows, readings, first);
   if (!tariff || rows.empty()) return true;
   Statement row(db_, "SELECT tariff FROM checks WHERE rowid = ?1");
   if (!row.Ready()) return Fail("the history cannot be read", error);
-  row.Bind(1, rows.back().first);
+  row.Bind(1, rows.back());
   const int step = sqlite3_step(*row);
   if (step == SQLITE_ROW) readings->back().tariff = row.Text(0);
   return step == SQLITE_ROW || Fail("the history cannot be read", error);
