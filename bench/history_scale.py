@@ -29,6 +29,7 @@ import vorn_sim  # noqa: E402  (the falling accounts' balances)
 ACCOUNTS = 20
 EVERY = 15 * 60
 YEAR = 365 * 86400
+MONTH = 30 * 86400 // EVERY  # the readings of an account that a forecast reads
 
 
 def control(path):
@@ -156,10 +157,15 @@ def markdown(rows, size, show, show_json, svg, plain, record, warn, runs):
             median(warn), median(warn) - median(plain), max(warn)),
         "",
         "--record opens the file, checks its schema and stores the run in one transaction; "
-        "--min-days and --prometheus then read each account's last 30 days (2,880 readings "
-        "an account, from the index alone) for its forecast, about a third of a microsecond "
-        "a reading. `vorn history` finds the accounts with one index seek each, not a scan "
-        "of the table, and reads their last 30 days with the tariffs.",
+        "--min-days and --prometheus then read each account's last 30 days (%s readings "
+        "an account, from the index alone) for its forecast, %.2f µs a reading (the "
+        "difference of the two medians). `vorn history` opens the file read-only, finds "
+        "the accounts with one index seek each, not a scan of the table, reads their last "
+        "30 days from the index and the tariff of each one's last reading from its row; "
+        "its chart thins those %s readings to each pixel column's first, last, lowest and "
+        "highest. The file is read, not mapped (no mmap_size)." % (
+            format(MONTH, ","), (median(warn) - median(record)) * 1000 / (ACCOUNTS * MONTH),
+            format(ACCOUNTS * MONTH, ",")),
         "",
     ])
 
