@@ -425,15 +425,18 @@ class Writers(Base):
         self.assertEqual(count(history), 53)
 
 
-# Another process that holds a write transaction on the history, with a row
-# of the login "pending" not yet committed, until its standard input ends;
-# then it commits.
+# Another process that commits a row of the login "committed" to the
+# history (into the WAL, not yet into the file), then holds a write
+# transaction with a row of "pending" until its standard input ends; then it
+# commits that too.
 HOLDER = """
 import sqlite3, sys
 db = sqlite3.connect(sys.argv[1], isolation_level=None)
+row = ("INSERT INTO checks (login, checked_at, ok, balance, overdraft)"
+       " VALUES (?, strftime('%s', 'now'), 1, 5, 0)")
+db.execute(row, ("committed",))
 db.execute("BEGIN IMMEDIATE")
-db.execute("INSERT INTO checks (login, checked_at, ok, balance, overdraft)"
-           " VALUES ('pending', strftime('%s', 'now'), 1, 5, 0)")
+db.execute(row, ("pending",))
 print("holding", flush=True)
 sys.stdin.read()
 db.execute("COMMIT")
@@ -465,24 +468,25 @@ class Readers(Base):
     def test_history_answers_while_a_writer_holds_a_transaction(self):
         history = new_history()
         seed_falling(history, 0, time.time())
-        before = shown(history)
         svg = os.path.join(folder(), "chart.svg")
         with HeldTransaction(history):
             for extra in ([], ["--svg", svg]):
                 with self.subTest(extra=extra):
                     r = vorn("history", "--json", "--history", history, *extra)
                     self.assertEqual(r.returncode, 0, r.stderr)
-                    self.assertEqual([json.loads(l) for l in r.stdout.decode().splitlines()],
-                                     before)
+                    got = [json.loads(l)["login"] for l in r.stdout.decode().splitlines()]
+                    self.assertEqual(got, ["committed", "fall0000"])
         self.assertIn(b"fall0000", read(svg))
-        self.assertEqual([g["login"] for g in shown(history)], ["fall0000", "pending"])
+        self.assertEqual([g["login"] for g in shown(history)],
+                         ["committed", "fall0000", "pending"])
 
     def test_a_user_who_may_only_read_the_file_reads_it(self):
         """The history, its -wal and -shm of mode 0444 and another user's,
-        in a folder nobody may not write: nobody reads it, also while a
-        writer holds a transaction, and changes nothing. Once a program
-        that keeps no -wal and -shm (Python's sqlite3) was the last to close
-        it, nobody is told what is missing."""
+        in a folder that the reader (user nobody) cannot write: it reads
+        them, also what a writer committed to the WAL while it holds a
+        transaction, and changes nothing. Once a program that keeps no -wal
+        and -shm (Python's sqlite3) was the last to close the file, the
+        reader is told what is missing."""
         if os.geteuid() != 0:
             self.skipTest("only root can hand the files to another user")
         shared = tempfile.mkdtemp(prefix="vorn-history-shared.")
@@ -498,13 +502,12 @@ class Readers(Base):
             os.chown(os.path.join(shared, name), 12345, 12345)
             os.chmod(os.path.join(shared, name), 0o444)
         before = read(history)
-        expected = shown(history)
 
         def as_nobody(*args):
             return subprocess.run(AS_NOBODY + [VORN] + list(args), capture_output=True,
                                   timeout=300)
 
-        self.assertEqual(shown(history, run=as_nobody), expected)
+        self.assertEqual(shown(history, run=as_nobody), shown(history))
         out = tempfile.mkdtemp(prefix="vorn-history-nobody.")
         self.addCleanup(shutil.rmtree, out, True)
         os.chown(out, 65534, 65534)
@@ -512,7 +515,9 @@ class Readers(Base):
             r = as_nobody("history", "--json", "--history", history,
                           "--svg", os.path.join(out, "chart.svg"))
             self.assertEqual(r.returncode, 0, r.stderr)
-            self.assertEqual([json.loads(l) for l in r.stdout.decode().splitlines()], expected)
+            got = [json.loads(l) for l in r.stdout.decode().splitlines()]
+            self.assertEqual(got, shown(history))
+            self.assertEqual([g["login"] for g in got], ["committed", "fall0000"])
             self.assertEqual(read(history), before)
             self.assertEqual(sorted(os.listdir(shared)), files)
         self.assertEqual(sorted(os.listdir(shared)), ["history.sqlite3"])
