@@ -19,8 +19,9 @@ struct LinePoint {
 // pixel column (ten tenths wide) what a line through all of them covers:
 // each column's first and last point and those of its lowest and highest
 // balance, in order. With two points a column or fewer, all of them. A
-// top-up stays a step in its column: it rises to the column's highest
-// balance, or it is the column's first point.
+// top-up greater than the other changes in its column stays a step of at
+// least its height: from the column's lowest balance, before it, up to its
+// highest, after it (or from the column before, where it is the first).
 std::vector<LinePoint> ThinToColumns(const std::vector<LinePoint>& points);
 
 // SVG path data of the line through `points`, a rise in balance drawn as a
