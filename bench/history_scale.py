@@ -29,6 +29,7 @@ import vorn_sim  # noqa: E402  (the falling accounts' balances)
 ACCOUNTS = 20
 EVERY = 15 * 60
 YEAR = 365 * 86400
+MONTH = 30 * 86400 // EVERY  # the readings of an account that a forecast reads
 
 
 def control(path):
@@ -96,6 +97,9 @@ def main():
 
     show = timed([vorn, "history", "--history", history], args.runs)
     show_json = timed([vorn, "history", "--json", "--history", history], args.runs)
+    chart = os.path.join(work, "chart.svg")
+    show_svg = timed([vorn, "history", "--svg", chart, "--history", history], args.runs)
+    svg_size = os.path.getsize(chart)
     # Runs with and without --record taken in turn, so that a change of the
     # machine's load falls on both.
     plain, record, warn = [], [], []
@@ -110,6 +114,8 @@ def main():
             rows, ACCOUNTS, size, fill_seconds),
         "history.show median_ms=%.1f max_ms=%.1f runs=%d" % (median(show), max(show), args.runs),
         "history.show_json median_ms=%.1f max_ms=%.1f" % (median(show_json), max(show_json)),
+        "history.show_svg median_ms=%.1f max_ms=%.1f size_bytes=%d" % (
+            median(show_svg), max(show_svg), svg_size),
         "history.check_all median_ms=%.1f" % median(plain),
         "history.check_all_record median_ms=%.1f added_ms=%.1f" % (
             median(record), median(record) - median(plain)),
@@ -120,10 +126,12 @@ def main():
     shutil.rmtree(work, True)
     if args.markdown:
         with open(args.markdown, "w") as f:
-            f.write(markdown(rows, size, show, show_json, plain, record, warn, args.runs))
+            f.write(markdown(rows, size, show, show_json, (show_svg, svg_size), plain, record,
+                             warn, args.runs))
 
 
-def markdown(rows, size, show, show_json, plain, record, warn, runs):
+def markdown(rows, size, show, show_json, svg, plain, record, warn, runs):
+    show_svg, svg_size = svg
     return "\n".join([
         "## Balance history at scale",
         "",
@@ -140,6 +148,8 @@ def markdown(rows, size, show, show_json, plain, record, warn, runs):
         "| `vorn history` (20 accounts, their last 30 days) | %.1f ms | %.1f ms |" % (
             median(show), max(show)),
         "| `vorn history --json` | %.1f ms | %.1f ms |" % (median(show_json), max(show_json)),
+        "| `vorn history --svg FILE` (a chart of %.0f KB) | %.1f ms | %.1f ms |" % (
+            svg_size / 1e3, median(show_svg), max(show_svg)),
         "| `vorn check-all` (20 accounts) | %.1f ms | %.1f ms |" % (median(plain), max(plain)),
         "| `vorn check-all --record` | %.1f ms (+%.1f ms) | %.1f ms |" % (
             median(record), median(record) - median(plain), max(record)),
@@ -147,10 +157,15 @@ def markdown(rows, size, show, show_json, plain, record, warn, runs):
             median(warn), median(warn) - median(plain), max(warn)),
         "",
         "--record opens the file, checks its schema and stores the run in one transaction; "
-        "--min-days and --prometheus then read each account's last 30 days (2,880 readings "
-        "an account, from the index alone) for its forecast, about a third of a microsecond "
-        "a reading. `vorn history` finds the accounts with one index seek each, not a scan "
-        "of the table, and reads their last 30 days with the tariffs.",
+        "--min-days and --prometheus then read each account's last 30 days (%s readings "
+        "an account, from the index alone) for its forecast, %.2f µs a reading (the "
+        "difference of the two medians). `vorn history` opens the file read-only, finds "
+        "the accounts with one index seek each, not a scan of the table, reads their last "
+        "30 days from the index and the tariff of each one's last reading from its row; "
+        "its chart thins those %s readings to each pixel column's first, last, lowest and "
+        "highest. The file is read, not mapped (no mmap_size)." % (
+            format(MONTH, ","), (median(warn) - median(record)) * 1000 / (ACCOUNTS * MONTH),
+            format(ACCOUNTS * MONTH, ",")),
         "",
     ])
 

@@ -8,8 +8,11 @@ find_package(Threads REQUIRED)
 
 set(VORN_WARNINGS -Wall -Wextra)
 # The sanitizer variants of the unit tests, of libvorn.so.1 and of the
-# programs that load it.
-set(VORN_ASAN_FLAGS -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=all)
+# programs that load it. GCC's "undefined" leaves out float-cast-overflow (a
+# double beyond the range of the integer it is converted to), which is
+# named here; no report is recovered from, so each one fails its test.
+set(VORN_ASAN_FLAGS -fsanitize=address,undefined,float-cast-overflow -fno-omit-frame-pointer
+  -fno-sanitize-recover=all)
 set(VORN_TSAN_FLAGS -fsanitize=thread)
 # The Linux library's sources and vorn_linux_library(), for its tests and
 # sanitizer variants (tests/linux) and the end-to-end tests' programs.

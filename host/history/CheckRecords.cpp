@@ -54,7 +54,7 @@ bool AddForecasts(HistoryStore* store, int64_t now, int64_t within,
     if (forecast.kind != Forecast::kRunsOut) continue;
     r.runOut.known = true;
     r.runOut.at = forecast.runOut;
-    if (within >= 0 && forecast.runOut - now <= within)
+    if (within >= 0 && RunsOutWithin(forecast, now, within))
       r.runOut.soon = RunsOutMark(forecast, now);
   }
   return true;

@@ -14,10 +14,17 @@ namespace history {
 constexpr int64_t kDay = 24 * 60 * 60;
 // The readings the rate is taken over: those of the last 30 days.
 constexpr int64_t kRateWindow = 30 * kDay;
-// Readings that span less than 20 hours give no rate: a few minutes or
-// hours of a balance say nothing about a month. (Not a whole day: two daily
-// runs of cron may be a second less than a day apart.)
+// Less than 20 hours of spending gives no rate: a few minutes or hours of a
+// balance say nothing about a month. (Not a whole day: two daily runs of
+// cron may be a second less than a day apart.)
 constexpr int64_t kShortestSpan = 20 * 60 * 60;
+// Money that lasts longer than this at its rate has no run-out date: so
+// slow a fall is no spending to warn of.
+constexpr int64_t kHorizon = 3653 * kDay;  // ten years
+// Amounts beyond this (in either sign), or not finite, are no readings of
+// money: the forecast leaves such a reading out. In kopecks, 1e17, so that
+// the sum of two and their difference stay far inside 64 bits.
+constexpr double kLargestAmount = 1e15;
 
 // One successful check as recorded: when (Unix time, seconds, UTC) and what
 // the module answered.
@@ -31,8 +38,10 @@ struct Reading {
 struct Forecast {
   enum Kind {
     kRunsOut,            // ratePerDay > 0; runOut is when the money is gone
-    kNoSpending,         // the readings never fell
-    kNotEnoughHistory,   // fewer than two readings, or less than 20 hours apart
+    kNoSpending,         // the readings never fell, or so slowly that the
+                         // money lasts beyond kHorizon
+    kNotEnoughHistory,   // too few readings, or less than kShortestSpan of
+                         // time to divide the spending by
   };
   Kind kind = kNotEnoughHistory;
   double ratePerDay = 0;  // money spent per day (kRunsOut and kNoSpending)
@@ -40,13 +49,15 @@ struct Forecast {
                           // balance plus overdraft is already at zero or below
 };
 
-// The forecast from `readings` (in time order) as of `now`, over the
-// readings of the last kRateWindow, which must span kShortestSpan: the
-// rate is the sum of every fall of balance plus overdraft from one reading
-// to the next, divided by the days between the readings that did not rise
-// (a top-up and the time it spans are left out); the run-out time is the
-// last reading's time plus the days its balance plus overdraft lasts at
-// that rate.
+// The forecast from `readings` in the order they were recorded, as of
+// `now`, over those of the last kRateWindow. Amounts count in whole kopecks
+// (a change of less than one is none). From one reading to the next, a
+// fall of balance plus overdraft is money spent in that interval; an
+// interval in which the money rose (a top-up), or whose length is zero or
+// negative (the clock was set back), is left out, its change and its time.
+// The rate is the money spent divided by the time of the intervals that
+// count, which must reach kShortestSpan; the money of the last reading
+// recorded lasts from its time at that rate.
 Forecast MakeForecast(const std::vector<Reading>& readings, int64_t now);
 
 // Why a forecast has no run-out date: "no spending" or "not enough history".
@@ -54,6 +65,9 @@ const char* NoRunOutReason(Forecast::Kind kind);
 
 // Whole days from `now` until `runOut`, never below 0.
 int64_t DaysLeft(const Forecast& forecast, int64_t now);
+
+// Whether the money runs out at most `seconds` after `now` (seconds >= 0).
+bool RunsOutWithin(const Forecast& forecast, int64_t now, int64_t seconds);
 
 // The check-all status mark for an account that runs out within its
 // --min-days: "runs out in 3 days", "runs out in 1 day", "runs out today",

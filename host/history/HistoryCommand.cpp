@@ -44,6 +44,12 @@ std::vector<std::string> Row(const AccountHistory& h, int64_t now) {
   return row;
 }
 
+// A time in ISO 8601 UTC, or null where the calendar has no date for it.
+Json IsoTime(int64_t time) {
+  const std::string text = UtcIsoTime(time);
+  return text == kNoDate ? Json(nullptr) : Json(text);
+}
+
 const char* ForecastWord(const Forecast& f) {
   return f.kind == Forecast::kRunsOut ? "runs out" : NoRunOutReason(f.kind);
 }
@@ -57,12 +63,12 @@ Json AccountJson(const AccountHistory& h, int64_t now) {
               {"balance", seen ? JsonNumber(last.balance) : Json(nullptr)},
               {"overdraft", seen ? JsonNumber(last.overdraft) : Json(nullptr)},
               {"tariff", seen ? Json(last.tariff) : Json(nullptr)},
-              {"seen", seen ? Json(UtcIsoTime(last.time)) : Json(nullptr)},
+              {"seen", seen ? IsoTime(last.time) : Json(nullptr)},
               {"readings", h.readings.size()},
               {"forecast", ForecastWord(f)},
               {"ratePerDay", f.kind == Forecast::kNotEnoughHistory ? Json(nullptr)
                                                                    : JsonNumber(f.ratePerDay)},
-              {"runOut", runsOut ? Json(UtcIsoTime(f.runOut)) : Json(nullptr)},
+              {"runOut", runsOut ? IsoTime(f.runOut) : Json(nullptr)},
               {"daysLeft", runsOut ? Json(DaysLeft(f, now)) : Json(nullptr)}};
 }
 
@@ -133,8 +139,15 @@ int WriteHistoryChart(const std::vector<AccountHistory>& histories, int64_t now,
                       const std::string& path) {
   std::vector<ChartSeries> accounts;
   for (const AccountHistory& h : histories) accounts.push_back(ToChartSeries(h));
+  // The chart shows logins and balances: a new one is its owner's alone, as
+  // the history is (the replacement gives a new file 0666 less the umask,
+  // and keeps the mode of one that exists).
+  const mode_t mask = umask(077);
+  umask(mask | 077);
   std::string error;
-  if (ReplaceOutputFile(path, DrawHistoryChart(accounts, now), &error)) return kExitOk;
+  const bool written = ReplaceOutputFile(path, DrawHistoryChart(accounts, now), &error);
+  umask(mask);
+  if (written) return kExitOk;
   WriteMessage(error);
   return kExitFailure;
 }
@@ -148,7 +161,7 @@ int RunHistoryCommand(const Options& options, const std::string& path, int64_t n
   std::vector<AccountHistory> histories;
   std::vector<std::string> missing;
   std::string error;
-  if (!store.Open(path, &error) ||
+  if (!store.OpenToRead(path, &error) ||
       !LoadHistories(&store, options.operands, now, &histories, &missing, &error)) {
     WriteMessage(error);
     return kExitFailure;

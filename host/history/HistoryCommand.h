@@ -13,9 +13,10 @@
 namespace host {
 namespace history {
 
-// One account as the history shows it: its successful readings in time
-// order (those of the last 30 days, or the last one before them when there
-// are none) and the forecast made from them.
+// One account as the history shows it: its successful readings in the
+// order recorded (those of the last 30 days, or the last one before them
+// when there are none), the last with its tariff, and the forecast made
+// from them.
 struct AccountHistory {
   std::string login;
   std::vector<Reading> readings;

@@ -7,9 +7,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 namespace host {
 namespace history {
@@ -21,6 +23,9 @@ constexpr int64_t kApplicationId = 0x766F726E;
 // A second writer (a cron job while a person records) waits this long for
 // the first one's transaction.
 constexpr int kBusyMilliseconds = 30000;
+// A reader waits for no transaction; only for the moments in which a
+// writer rebuilds the WAL index (after a crash) or restarts the WAL.
+constexpr int kReaderBusyMilliseconds = 2000;
 
 // The schema, one step a version: step i brings version i to version i + 1.
 const char* const kMigrations[] = {
@@ -92,6 +97,40 @@ bool MakeFolders(const std::string& folder, std::string* error) {
   return false;
 }
 
+// Why a reader cannot open the WAL beside `path`: its -wal or -shm file is
+// missing in a folder this user may not write (SQLite would make it), or
+// cannot be read. Empty when neither.
+std::string WalFilesProblem(const std::string& path) {
+  for (const char* suffix : {"-wal", "-shm"}) {
+    const std::string file = path + suffix;
+    if (access(file.c_str(), F_OK) != 0) {
+      if (access(Folder(path).c_str(), W_OK) == 0) continue;
+      return "cannot be read: its " + file + " is missing, and only a user who may write " +
+             Folder(path) + " can make it (a check-all --record run leaves it there)";
+    }
+    if (access(file.c_str(), R_OK) != 0)
+      return "cannot be read: " + file + ": " + std::strerror(errno) +
+             " (a reader needs the -wal and -shm files as well as the history)";
+  }
+  return "";
+}
+
+// Puts the readings from (*readings)[first] on in the order of their
+// rowids, `rows`, which are sorted with them: nothing to do unless the
+// clock went back or two checks fell in one second.
+void InRowOrder(std::vector<int64_t>* rows, std::vector<Reading>* readings, size_t first) {
+  if (std::is_sorted(rows->begin(), rows->end())) return;
+  std::vector<std::pair<int64_t, Reading>> byRow;
+  for (size_t i = 0; i < rows->size(); ++i)
+    byRow.push_back({(*rows)[i], std::move((*readings)[first + i])});
+  std::sort(byRow.begin(), byRow.end(),
+            [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (size_t i = 0; i < byRow.size(); ++i) {
+    (*rows)[i] = byRow[i].first;
+    (*readings)[first + i] = std::move(byRow[i].second);
+  }
+}
+
 // Creates the database file, when missing, for its owner alone: SQLite
 // would make it with the umask's mode, and its -wal and -shm files take
 // the database file's mode. An existing file is opened, never truncated.
@@ -152,6 +191,58 @@ bool HistoryStore::ReadSchema(int64_t* applicationId, int64_t* version,
   return true;
 }
 
+bool HistoryStore::CheckSchema(bool reading, std::string* error) {
+  int64_t applicationId = 0, version = 0, objects = 0;
+  if (!ReadSchema(&applicationId, &version, &objects, error)) {
+    const int code = sqlite3_errcode(db_) & 0xFF;
+    const std::string wal = code == SQLITE_CANTOPEN || code == SQLITE_READONLY
+                                ? WalFilesProblem(path_)
+                                : "";
+    if (reading && !wal.empty()) *error = path_ + ": " + wal;
+    return false;
+  }
+  const bool empty = applicationId == 0 && version == 0 && objects == 0;
+  // A writer makes the schema of an empty file; a reader finds no checks.
+  empty_ = reading && empty;
+  // A vorn history has schema version 1 or later: version 0 with tables is
+  // no history this vorn made.
+  if (!empty && (applicationId != kApplicationId || version == 0)) {
+    *error = path_ + ": an SQLite database of another program, not a vorn "
+                     "history; it is left as it is";
+    return false;
+  }
+  if (version > kSchemaVersion) {
+    *error = path_ + ": the history has schema version " + std::to_string(version) +
+             ", newer than this vorn knows (" + std::to_string(kSchemaVersion) +
+             "); it is left as it is: use a newer vorn";
+    return false;
+  }
+  return true;
+}
+
+bool HistoryStore::UseWal(std::string* error) {
+  // WAL: readers never wait for a writer, and a writer killed half-way
+  // leaves its transaction out and the file whole. SQLite answers with the
+  // mode it is in: where it cannot have WAL (a file system without the
+  // shared memory of its index), it stays in its old one.
+  Statement mode(db_, "PRAGMA journal_mode=WAL");
+  if (!mode.Ready() || sqlite3_step(*mode) != SQLITE_ROW)
+    return Fail("the history database cannot be used; it is left as it is", error);
+  const std::string got = mode.Text(0);
+  if (got != "wal") {
+    *error = path_ + ": SQLite cannot keep the history in WAL mode on this file system "
+                     "(its journal mode stays '" + got + "'), and without it readers "
+                     "would wait for writers; it is left as it is: keep the history on a "
+                     "local file system (--history PATH)";
+    return false;
+  }
+  // The -wal and -shm files stay when the last writer closes (the WAL
+  // emptied), so that a reader who may not write the folder finds them.
+  int persist = 1;
+  sqlite3_file_control(db_, "main", SQLITE_FCNTL_PERSIST_WAL, &persist);
+  return Execute("PRAGMA journal_size_limit=0", error);
+}
+
 bool HistoryStore::Open(const std::string& path, std::string* error) {
   path_ = path;
   if (!MakeFolders(Folder(path), error) || !CreatePrivateFile(path, error))
@@ -162,27 +253,19 @@ bool HistoryStore::Open(const std::string& path, std::string* error) {
     return Fail("cannot open the history database", error);
   sqlite3_extended_result_codes(db_, 1);
   sqlite3_busy_timeout(db_, kBusyMilliseconds);
+  // Pages are read with read(2), not mapped: an I/O error is an error
+  // code, never a SIGBUS.
+  return CheckSchema(false, error) && UseWal(error) && Migrate(error);
+}
 
-  int64_t applicationId = 0, version = 0, objects = 0;
-  if (!ReadSchema(&applicationId, &version, &objects, error)) return false;
-  const bool empty = applicationId == 0 && version == 0 && objects == 0;
-  if (!empty && applicationId != kApplicationId) {
-    *error = path + ": an SQLite database of another program, not a vorn "
-                    "history; it is left as it is";
-    return false;
-  }
-  if (version > kSchemaVersion) {
-    *error = path + ": the history has schema version " + std::to_string(version) +
-             ", newer than this vorn knows (" + std::to_string(kSchemaVersion) +
-             "); it is left as it is: use a newer vorn";
-    return false;
-  }
-  // WAL: readers never wait for a writer, and a writer killed half-way
-  // leaves its transaction out and the file whole.
-  // A month of an account's readings lies on hundreds of pages among the
-  // other accounts': reading them mapped spares a copy of each.
-  return Execute("PRAGMA journal_mode=WAL", error) &&
-         Execute("PRAGMA mmap_size=268435456", error) && Migrate(error);
+bool HistoryStore::OpenToRead(const std::string& path, std::string* error) {
+  path_ = path;
+  if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX,
+                      nullptr) != SQLITE_OK)
+    return Fail("cannot open the history database", error);
+  sqlite3_extended_result_codes(db_, 1);
+  sqlite3_busy_timeout(db_, kReaderBusyMilliseconds);
+  return CheckSchema(true, error);
 }
 
 bool HistoryStore::Migrate(std::string* error) {
@@ -245,6 +328,7 @@ bool HistoryStore::Append(const std::vector<CheckRecord>& records, std::string* 
 }
 
 bool HistoryStore::Logins(std::vector<std::string>* logins, std::string* error) {
+  if (empty_) return true;
   // One index seek a login, not a scan of every check.
   Statement query(db_,
                   "WITH RECURSIVE next(login) AS ("
@@ -259,30 +343,43 @@ bool HistoryStore::Logins(std::vector<std::string>* logins, std::string* error) 
   return step == SQLITE_DONE || Fail("the history cannot be read", error);
 }
 
-bool HistoryStore::Readings(const std::string& login, int64_t since, bool tariffs,
+bool HistoryStore::Readings(const std::string& login, int64_t since, bool tariff,
                             std::vector<Reading>* readings, std::string* error) {
-  // Without the tariff, the index alone answers.
-  const std::string columns = tariffs ? "checked_at, balance, overdraft, tariff"
-                                      : "checked_at, balance, overdraft, NULL";
-  Statement recent(db_, ("SELECT " + columns + " FROM checks"
-                         " WHERE login = ?1 AND checked_at >= ?2 AND ok = 1"
-                         " ORDER BY checked_at").c_str());
-  Statement last(db_, ("SELECT " + columns + " FROM checks"
-                       " WHERE login = ?1 AND checked_at < ?2 AND ok = 1"
-                       " ORDER BY checked_at DESC LIMIT 1").c_str());
+  if (empty_) return true;
+  // The index alone answers, in time order; its entries hold the rowid, by
+  // which the readings are then put in the order recorded (cheaper here
+  // than in SQLite's sorter, since they mostly are). The one tariff shown
+  // is read from its row.
+  Statement recent(db_,
+                   "SELECT checked_at, balance, overdraft, rowid FROM checks"
+                   " WHERE login = ?1 AND checked_at >= ?2 AND ok = 1 ORDER BY checked_at");
+  Statement last(db_,
+                 "SELECT checked_at, balance, overdraft, rowid FROM checks"
+                 " WHERE login = ?1 AND checked_at < ?2 AND ok = 1 ORDER BY rowid DESC LIMIT 1");
   if (!recent.Ready() || !last.Ready()) return Fail("the history cannot be read", error);
+  const size_t first = readings->size();
+  std::vector<int64_t> rows;
   for (Statement* query : {&recent, &last}) {
     query->Bind(1, login);
     query->Bind(2, since);
     int step;
-    while ((step = sqlite3_step(**query)) == SQLITE_ROW)
+    while ((step = sqlite3_step(**query)) == SQLITE_ROW) {
       readings->push_back(Reading{sqlite3_column_int64(**query, 0),
                                   sqlite3_column_double(**query, 1),
-                                  sqlite3_column_double(**query, 2), query->Text(3)});
+                                  sqlite3_column_double(**query, 2), ""});
+      rows.push_back(sqlite3_column_int64(**query, 3));
+    }
     if (step != SQLITE_DONE) return Fail("the history cannot be read", error);
-    if (!readings->empty()) break;
+    if (!rows.empty()) break;
   }
-  return true;
+  InRowOrder(&rows, readings, first);
+  if (!tariff || rows.empty()) return true;
+  Statement row(db_, "SELECT tariff FROM checks WHERE rowid = ?1");
+  if (!row.Ready()) return Fail("the history cannot be read", error);
+  row.Bind(1, rows.back());
+  const int step = sqlite3_step(*row);
+  if (step == SQLITE_ROW) readings->back().tariff = row.Text(0);
+  return step == SQLITE_ROW || Fail("the history cannot be read", error);
 }
 
 }  // namespace history

@@ -8,13 +8,13 @@ namespace {
 
 constexpr int64_t kDay = 86400;
 
-// The time in UTC, in `format` for strftime; "-" where it has no date.
+// The time in UTC, in `format` for strftime; kNoDate where it has none.
 std::string Formatted(int64_t time, const char* format) {
   const std::time_t t = static_cast<std::time_t>(time);
   std::tm parts;
   char text[32];
   if (gmtime_r(&t, &parts) == nullptr || std::strftime(text, sizeof text, format, &parts) == 0)
-    return "-";
+    return kNoDate;
   return text;
 }
 

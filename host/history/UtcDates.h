@@ -7,6 +7,9 @@
 
 namespace host {
 
+// What the dates below give for a time beyond the C library's calendar.
+constexpr char kNoDate[] = "-";
+
 // A Unix time in UTC: "2026-12-24"; with the time of day,
 // "2026-12-24 13:05"; in ISO 8601, "2026-12-24T13:05:00Z".
 std::string UtcDate(int64_t time);

@@ -123,6 +123,44 @@ ChartSeries ManyReadings() {
   return a;
 }
 
+// A year of readings every 15 minutes: 10 a day spent, a few kopecks of
+// noise either way, and 300 paid in every 30 days. The line is thinned to
+// the plot's pixel columns; each top-up stays a step.
+ChartSeries YearOfReadings() {
+  ChartSeries a = Account("load0365", "Quarter-hourly for a year", 0);
+  const int64_t start = host::DaysFromCivil(2026, 1, 1) * kDay;
+  AddReadings(&a, start, 15 * kMinute, 365 * 96, [](int i) {
+    return 400 - (i % (30 * 96)) / 96.0 * 10 + ((i * 7919) % 13) * 0.05;
+  });
+  AddForecast(&a, 10);
+  return a;
+}
+
+// Daily readings to day 4, then the clock set back two days: the next two
+// were recorded at days 2.5 and 3.5. They are drawn in time order; the
+// summary and the forecast start from the last one recorded.
+ChartSeries ClockSetBack() {
+  ChartSeries a = Account("load0077", "Clock set back", 0);
+  AddReadings(&a, kStart, kDay, 5, [](int i) { return 200.0 - 10 * i; });
+  AddReadings(&a, kStart + 5 * kDay / 2, kDay, 2, [](int i) { return 150.0 - 10 * i; });
+  AddForecast(&a, 20);
+  return a;
+}
+
+// Readings that no panel can draw among three it can: not a number, beyond
+// 1e15 either way, before 1970 and after 9999.
+ChartSeries OutOfRange() {
+  ChartSeries a = Account("load0099", "Out of range", 0);
+  const double kInfinity = std::numeric_limits<double>::infinity();
+  for (const ChartReading r : std::vector<ChartReading>{
+           {kStart, 100}, {kStart + kDay, 1e300}, {kStart + 2 * kDay, -1e308},
+           {kStart + 3 * kDay, kInfinity}, {-kDay, 50}, {300000000000, 70},
+           {kStart + 4 * kDay, 90}, {kStart + 5 * kDay, 80}})
+    a.readings.push_back(r);
+  AddForecast(&a, 10);
+  return a;
+}
+
 // Readings minutes apart: the time axis counts hours.
 ChartSeries MinutesApart() {
   ChartSeries a = Account("load0005", "Minutes", 10);
@@ -180,6 +218,9 @@ std::vector<std::pair<std::string, Chart>> Samples() {
           {"no_forecast", one(NoForecast(), 3 * kDay)},
           {"long_labels", one(LongLabels())},
           {"many_readings", one(ManyReadings())},
+          {"year_of_readings", one(YearOfReadings())},
+          {"clock_set_back", one(ClockSetBack())},
+          {"out_of_range", one(OutOfRange())},
           {"minutes_apart", one(MinutesApart(), 10 * kMinute)},
           {"single_reading", one(SingleReading())},
           {"stacked", {stacked, LastTime(stacked[3]) + kHour}},

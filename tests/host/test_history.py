@@ -8,12 +8,19 @@ promtool and prometheus_client's parser.
   only when the money runs out within N days; history shows the rate.
 - Prometheus: the run-out gauge, linted by promtool.
 - Writers: two runs at once keep all their rows; a writer killed half-way
-  leaves the earlier rows and a readable file.
+  leaves the earlier rows and a readable file; where SQLite cannot have WAL
+  mode (a library preloaded into vorn takes its shared memory away), the
+  run says so and fails.
+- Readers: history answers while a writer holds a transaction, without
+  its pending rows, also as a user who may only read the file (mode 0444,
+  another user's, in a folder it may not write), and says what is missing
+  where it cannot read; it never changes the file.
 - Refusals: a file that is not SQLite, a damaged one, another program's
   database and a newer schema are reported with their path, exit 1, and
-  left byte for byte; an older schema is migrated in place.
+  left byte for byte; an older schema is read as it is, and migrated in
+  place by --record.
 - Privacy: the default file and folder are the owner's alone, and no
-  password is in them.
+  password is in them; so is a new chart.
 
 Needs Debian's python3-prometheus-client and promtool (prometheus).
 """
@@ -89,12 +96,12 @@ def control(path):
         reply.read()
 
 
-def new_history():
-    """An empty history made by vorn itself (history opens and migrates an
-    empty file); returns its path."""
-    path = os.path.join(folder(), "history.sqlite3")
-    open(path, "wb").close()
-    vorn("history", "--history", path)
+def new_history(where=None):
+    """An empty history made by vorn itself (a --record run of no
+    accounts); returns its path."""
+    path = os.path.join(where or folder(), "history.sqlite3")
+    r = vorn("check-all", accounts_file([]), "--record", "--history", path)
+    assert r.returncode == 0, r.stderr
     return path
 
 
@@ -128,6 +135,21 @@ def steady_account(now):
             if 2 < left < 20 and 0.1 < left % 1 < 0.9:
                 return n
     raise AssertionError("no falling account runs out steadily soon")
+
+
+def iso(t):
+    return time.strftime("%Y-%m-%dT%H:%M:%SZ", time.gmtime(t))
+
+
+def shown(history, *logins, run=None):
+    """history --json of the logins, one object each."""
+    r = (run or vorn)("history", "--json", "--history", history, *logins)
+    assert r.returncode == 0, r.stderr
+    return [json.loads(line) for line in r.stdout.decode().splitlines()]
+
+
+def mode(path):
+    return os.stat(path).st_mode & 0o777
 
 
 def count(path, login=None):
@@ -187,6 +209,38 @@ class Forecast(Base):
         self.assertEqual(got[0]["daysLeft"], int(left))
         self.assertEqual(got[1]["forecast"], "not enough history")
         self.assertIsNone(got[1]["ratePerDay"])
+
+    def test_float_noise_is_no_spending(self):
+        """The same 42.42 each day, summed from balance and overdraft as
+        42.42 or 42.419999999999995: no spending, no run-out date, and
+        --min-days finds nothing to warn of."""
+        now = int(time.time())
+        history = new_history()
+        seed(history, [("load0042", now - (3 - day) * DAY, balance, overdraft)
+                       for day, (balance, overdraft) in enumerate(
+                           [(42.32, 0.1), (42.12, 0.3), (42.22, 0.2)])])
+        r = vorn("check-all", accounts_file([("load0042", "pw0042")]), "--record",
+                 "--min-days", 3, "--history", history)
+        self.assertEqual(r.returncode, 0, r.stdout + r.stderr)
+        self.assertTrue(r.stdout.decode().splitlines()[1].endswith("  ok"), r.stdout)
+        got = shown(history, "load0042")[0]
+        self.assertEqual((got["forecast"], got["ratePerDay"], got["runOut"], got["daysLeft"]),
+                         ("no spending", 0.0, None, None))
+
+    def test_the_last_reading_recorded_counts_when_the_clock_went_back(self):
+        """Four daily checks, then the clock set back a day and a half: the
+        last reading is the last one recorded (55), not the latest in time
+        (70), and the interval the clock went back through is left out: 40
+        spent in four days is 10 a day, and 55 lasts 5.5 days."""
+        start = int(time.time()) - 3 * DAY
+        history = new_history()
+        seed(history, [("clock", start + at, balance, 0) for at, balance in [
+            (0, 100.0), (DAY, 90.0), (2 * DAY, 80.0), (3 * DAY, 70.0), (3 * DAY // 2, 65.0),
+            (5 * DAY // 2, 55.0)]])
+        got = shown(history, "clock")[0]
+        self.assertEqual((got["balance"], got["seen"]), (55.0, iso(start + 5 * DAY // 2)))
+        self.assertEqual((got["forecast"], got["ratePerDay"]), ("runs out", 10.0))
+        self.assertEqual(got["runOut"], iso(start + 5 * DAY // 2 + 11 * DAY // 2))
 
     def test_history_options_need_record_or_their_command(self):
         accounts = accounts_file([falling(0)])
@@ -337,6 +391,18 @@ class Writers(Base):
         self.assertEqual(count(history, "fall0007"), 4)
         self.assertEqual(integrity(history), "ok")
 
+    def test_where_sqlite_cannot_have_wal_mode_the_run_says_so_and_fails(self):
+        preload = os.environ.get("VORN_NO_SHARED_MEMORY")
+        if not preload:
+            self.skipTest("VORN_NO_SHARED_MEMORY names no library")
+        path = os.path.join(folder(), "history.sqlite3")
+        r = vorn("check-all", accounts_file([("load0042", "pw0042")]), "--record",
+                 "--history", path, env=dict(os.environ, LD_PRELOAD=preload))
+        self.assertEqual(r.returncode, 1, r.stderr)
+        self.assertIn(path.encode() + b": SQLite cannot keep the history in WAL mode", r.stderr)
+        self.assertEqual(r.stdout, b"")  # no check ran
+        self.assertEqual(read(path), b"")
+
     def test_killed_writer_loses_only_its_own_rows(self):
         history = new_history()
         seed(history, [("earlier", t, 100.0 - t, 0) for t in range(1, 51)])
@@ -359,6 +425,108 @@ class Writers(Base):
         self.assertEqual(count(history), 53)
 
 
+# Another process that commits a row of the login "committed" to the
+# history (into the WAL, not yet into the file), then holds a write
+# transaction with a row of "pending" until its standard input ends; then it
+# commits that too.
+HOLDER = """
+import sqlite3, sys
+db = sqlite3.connect(sys.argv[1], isolation_level=None)
+row = ("INSERT INTO checks (login, checked_at, ok, balance, overdraft)"
+       " VALUES (?, strftime('%s', 'now'), 1, 5, 0)")
+db.execute(row, ("committed",))
+db.execute("BEGIN IMMEDIATE")
+db.execute(row, ("pending",))
+print("holding", flush=True)
+sys.stdin.read()
+db.execute("COMMIT")
+db.close()
+"""
+
+
+class HeldTransaction:
+    def __init__(self, path):
+        self.path = path
+
+    def __enter__(self):
+        self.process = subprocess.Popen([sys.executable, "-c", HOLDER, self.path],
+                                        stdin=subprocess.PIPE, stdout=subprocess.PIPE)
+        assert self.process.stdout.readline() == b"holding\n"
+        return self
+
+    def __exit__(self, *exc):
+        self.process.stdin.close()
+        self.process.stdout.close()
+        assert self.process.wait(timeout=60) == 0
+
+
+# Runs a command as nobody, who may only read what others may read.
+AS_NOBODY = ["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"]
+
+
+class Readers(Base):
+    def test_history_answers_while_a_writer_holds_a_transaction(self):
+        history = new_history()
+        seed_falling(history, 0, time.time())
+        svg = os.path.join(folder(), "chart.svg")
+        with HeldTransaction(history):
+            for extra in ([], ["--svg", svg]):
+                with self.subTest(extra=extra):
+                    r = vorn("history", "--json", "--history", history, *extra)
+                    self.assertEqual(r.returncode, 0, r.stderr)
+                    got = [json.loads(l)["login"] for l in r.stdout.decode().splitlines()]
+                    self.assertEqual(got, ["committed", "fall0000"])
+        self.assertIn(b"fall0000", read(svg))
+        self.assertEqual([g["login"] for g in shown(history)],
+                         ["committed", "fall0000", "pending"])
+
+    def test_a_user_who_may_only_read_the_file_reads_it(self):
+        """The history, its -wal and -shm of mode 0444 and another user's,
+        in a folder that the reader (user nobody) cannot write: it reads
+        them, also what a writer committed to the WAL while it holds a
+        transaction, and changes nothing. Once a program that keeps no -wal
+        and -shm (Python's sqlite3) was the last to close the file, the
+        reader is told what is missing."""
+        if os.geteuid() != 0:
+            self.skipTest("only root can hand the files to another user")
+        shared = tempfile.mkdtemp(prefix="vorn-history-shared.")
+        self.addCleanup(shutil.rmtree, shared, True)
+        os.chmod(shared, 0o755)
+        history = new_history(shared)
+        seed_falling(history, 0, time.time())
+        vorn("check-all", accounts_file([]), "--record", "--history", history)
+        files = sorted(os.listdir(shared))
+        self.assertEqual(files, ["history.sqlite3", "history.sqlite3-shm",
+                                 "history.sqlite3-wal"])
+        for name in files:
+            os.chown(os.path.join(shared, name), 12345, 12345)
+            os.chmod(os.path.join(shared, name), 0o444)
+        before = read(history)
+
+        def as_nobody(*args):
+            return subprocess.run(AS_NOBODY + [VORN] + list(args), capture_output=True,
+                                  timeout=300)
+
+        self.assertEqual(shown(history, run=as_nobody), shown(history))
+        out = tempfile.mkdtemp(prefix="vorn-history-nobody.")
+        self.addCleanup(shutil.rmtree, out, True)
+        os.chown(out, 65534, 65534)
+        with HeldTransaction(history):
+            r = as_nobody("history", "--json", "--history", history,
+                          "--svg", os.path.join(out, "chart.svg"))
+            self.assertEqual(r.returncode, 0, r.stderr)
+            got = [json.loads(l) for l in r.stdout.decode().splitlines()]
+            self.assertEqual(got, shown(history))
+            self.assertEqual([g["login"] for g in got], ["committed", "fall0000"])
+            self.assertEqual(read(history), before)
+            self.assertEqual(sorted(os.listdir(shared)), files)
+        self.assertEqual(sorted(os.listdir(shared)), ["history.sqlite3"])
+        r = as_nobody("history", "--history", history)
+        self.assertEqual(r.returncode, 1)
+        self.assertIn(b"history.sqlite3-wal is missing", r.stderr)
+        self.assertIn(b"check-all --record", r.stderr)
+
+
 def sqlite_file(path, statements):
     db = sqlite3.connect(path)
     db.executescript(statements)
@@ -369,8 +537,7 @@ def damaged(path):
     """A vorn history (in WAL mode, as vorn leaves it) with 300 checks, its
     second page overwritten. Its damage shows only when vorn reads or
     writes there, so check-all has checked by then, and shows them."""
-    open(path, "wb").close()
-    vorn("history", "--history", path)
+    vorn("check-all", accounts_file([]), "--record", "--history", path)
     seed(path, [("x%04d" % i, i, 1.0, 0) for i in range(300)])
     with open(path, "r+b") as f:
         f.seek(4096)
@@ -409,7 +576,7 @@ class Refusals(Base):
                         self.assertIn(b"load0042", r.stdout)  # checked, shown
                     self.assertEqual(read(path), before)
 
-    def test_older_schema_is_migrated_in_place(self):
+    def test_older_schema_is_read_as_it_is_and_migrated_by_record(self):
         path = os.path.join(folder(), "version1.sqlite3")
         sqlite_file(path, "PRAGMA application_id=1987015278; PRAGMA user_version=1;"
                           "CREATE TABLE checks (login TEXT NOT NULL, checked_at INTEGER NOT NULL,"
@@ -417,9 +584,13 @@ class Refusals(Base):
                           " overdraft REAL, tariff TEXT, tariff_days INTEGER,"
                           " tariff_days_left INTEGER);"
                           "INSERT INTO checks VALUES ('old', 1, 1, NULL, NULL, 7.5, 0, 't', 30, 3);")
+        before = read(path)
         r = vorn("history", "--history", path, "--json")
         self.assertEqual(r.returncode, 0, r.stderr)
         self.assertEqual(json.loads(r.stdout)["balance"], 7.5)
+        self.assertEqual(read(path), before)
+        r = vorn("check-all", accounts_file([]), "--record", "--history", path)
+        self.assertEqual(r.returncode, 0, r.stderr)
         db = sqlite3.connect(path)
         self.assertEqual(db.execute("PRAGMA user_version").fetchone()[0], 2)
         self.assertEqual(db.execute("SELECT count(*) FROM sqlite_schema WHERE type = 'index'"
@@ -456,6 +627,23 @@ class Privacy(Base):
         self.assertEqual(count(path), 2)
         for secret in (b"pw0042", password.encode()):
             self.assertNotIn(secret, stored)
+
+    def test_a_new_chart_is_the_owners_alone_and_an_old_one_keeps_its_mode(self):
+        history = new_history()
+        seed_falling(history, 0, time.time())
+        where = folder()
+        new, old = os.path.join(where, "new.svg"), os.path.join(where, "old.svg")
+        write(old, "old")
+        os.chmod(old, 0o644)
+        mask = os.umask(0o022)
+        try:
+            for svg in (new, old):
+                r = vorn("history", "--history", history, "--svg", svg)
+                self.assertEqual(r.returncode, 0, r.stderr)
+        finally:
+            os.umask(mask)
+        self.assertEqual((mode(new), mode(old)), (0o600, 0o644))
+        self.assertIn(b"fall0000", read(old))
 
     def test_relative_xdg_data_home_is_ignored(self):
         home = folder()

@@ -36,6 +36,11 @@ ZERO = (0xC6, 0x28, 0x28)
 # The drawn coordinates have one decimal.
 CLOSE = 0.051
 ELLIPSIS = "\u2026"
+# What a panel draws: amounts to 1e15 either way, times from 1970 to 9999.
+LARGEST_AMOUNT = 1e15
+LATEST_TIME = 253402300799
+# A number in SVG path data.
+NUMBER = r"[-+]?(?:\d+\.?\d*|\.\d+)(?:[eE][-+]?\d+)?"
 
 samples_dir = None
 
@@ -64,23 +69,47 @@ def load(name):
     return ET.parse(os.path.join(samples_dir, name + ".svg")).getroot(), data
 
 
-def finite_readings(account):
-    return [(t, b) for t, b in account["readings"] if b is not None and math.isfinite(b)]
+def drawable_readings(account):
+    """The readings that a panel draws, in the order recorded."""
+    return [(t, b) for t, b in account["readings"]
+            if b is not None and math.isfinite(b) and abs(b) <= LARGEST_AMOUNT
+            and 0 <= t <= LATEST_TIME]
+
+
+def in_time_order(readings):
+    return sorted(readings, key=lambda r: r[0])
+
+
+def parse_tenths(d):
+    """The vertices of a path of M, L, H and V commands, absolute or relative
+    (m, l, h, v; a letter stands for every move that follows it), in whole
+    tenths of a pixel: every coordinate the chart writes has one decimal at
+    most."""
+    points, x, y = [], 0, 0
+    for command, args in re.findall(r"([MLHVmlhv])([^MLHVmlhv]*)", d):
+        numbers = [round(float(n) * 10) for n in re.findall(NUMBER, args)]
+        size = 2 if command in "MLml" else 1
+        for i in range(0, len(numbers), size):
+            move = numbers[i:i + size]
+            if command in "ML":
+                x, y = move
+            elif command in "ml":
+                x, y = x + move[0], y + move[1]
+            elif command == "H":
+                (x,) = move
+            elif command == "h":
+                x += move[0]
+            elif command == "V":
+                (y,) = move
+            else:
+                y += move[0]
+            points.append((x, y))
+    return points
 
 
 def parse_path(d):
-    """The vertices of a path of M, L, H and V commands (absolute)."""
-    points, x, y = [], 0.0, 0.0
-    for command, args in re.findall(r"([MLHV])([^MLHV]*)", d):
-        numbers = [float(n) for n in args.split()]
-        if command in "ML":
-            x, y = numbers
-        elif command == "H":
-            (x,) = numbers
-        else:
-            (y,) = numbers
-        points.append((x, y))
-    return points
+    """The vertices of a path, in pixels."""
+    return [(x / 10, y / 10) for x, y in parse_tenths(d)]
 
 
 def utc_seconds(label):
@@ -158,6 +187,51 @@ def readings_vertices(panel, readings):
     return expected
 
 
+def tenths(panel, t, b):
+    """Where the chart places a reading, in whole tenths of a pixel."""
+    x, y = panel.point(t, b)
+    return round(x * 10), round(y * 10)
+
+
+def full_line(panel, readings):
+    """The line through every reading, with its steps, in tenths."""
+    vertices = []
+    for i, (t, b) in enumerate(readings):
+        x, y = tenths(panel, t, b)
+        if i and b > readings[i - 1][1]:
+            vertices.append((x, tenths(panel, *readings[i - 1])[1]))
+        vertices.append((x, y))
+    return vertices
+
+
+def column_extents(vertices):
+    """For each pixel column [10c, 10c + 10) in tenths that the line passes,
+    the lowest and highest y it reaches there."""
+    extents = {}
+
+    def reach(column, y):
+        low, high = extents.get(column, (y, y))
+        extents[column] = (min(low, y), max(high, y))
+
+    if len(vertices) == 1:
+        reach(vertices[0][0] // 10, vertices[0][1])
+    for (x0, y0), (x1, y1) in zip(vertices, vertices[1:]):
+        for column in range(x0 // 10, x1 // 10 + 1):
+            left, right = max(x0, 10 * column), min(x1, 10 * column + 10)
+            if x0 == x1:
+                reach(column, y0)
+                reach(column, y1)
+            elif left < 10 * column + 10 and left <= right:
+                for x in (left, right):
+                    reach(column, y0 + (y1 - y0) * (x - x0) / (x1 - x0))
+    return extents
+
+
+def most_in_a_column(panel, readings):
+    columns = [tenths(panel, t, b)[0] // 10 for t, b in readings]
+    return max(columns.count(c) for c in set(columns))
+
+
 def text_anchor(element, parents):
     while element is not None:
         if element.get("text-anchor"):
@@ -195,10 +269,15 @@ class ChartSvg(unittest.TestCase):
                 yield name, panel, account
 
     def test_readings_are_drawn_at_their_time_and_balance_with_top_ups_as_steps(self):
+        """Where no pixel column holds more than two readings, the line
+        passes through every one, in time order (the denser ones are thinned:
+        test_thinned_line_covers_each_column_as_every_reading_would)."""
+        exact = set()
         for name, panel, account in self.each_panel():
-            readings = finite_readings(account)
-            if not readings:
+            readings = in_time_order(drawable_readings(account))
+            if not readings or most_in_a_column(panel, readings) > 2:
                 continue
+            exact.add(name)
             with self.subTest(sample=name, login=account["login"]):
                 drawn = parse_path(panel.one("path", "readings").get("d"))
                 expected = readings_vertices(panel, readings)
@@ -207,11 +286,73 @@ class ChartSvg(unittest.TestCase):
                     self.assertAlmostEqual(dx, ex, delta=CLOSE)
                     self.assertAlmostEqual(dy, ey, delta=CLOSE)
                     self.assertTrue(panel.left <= dx <= panel.right and panel.top <= dy <= panel.bottom)
+        self.assertTrue({"steady", "top_up", "clock_set_back", "out_of_range"} <= exact, exact)
+
+    def test_thinned_line_covers_each_column_as_every_reading_would(self):
+        """In every pixel column the drawn line reaches exactly as high and
+        as low as the line through all readings, with no more than eight
+        vertices a column (its first and last reading, its lowest and
+        highest, and their steps)."""
+        thinned = set()
+        for name, panel, account in self.each_panel():
+            readings = in_time_order(drawable_readings(account))
+            if not readings:
+                continue
+            with self.subTest(sample=name, login=account["login"]):
+                drawn = parse_tenths(panel.one("path", "readings").get("d"))
+                full = full_line(panel, readings)
+                for got, want in zip(drawn[0] + drawn[-1], full[0] + full[-1]):
+                    self.assertAlmostEqual(got, want, delta=1)
+                want, got = column_extents(full), column_extents(drawn)
+                self.assertEqual(sorted(got), sorted(want))
+                for column, (low, high) in want.items():
+                    self.assertAlmostEqual(got[column][0], low, delta=1.01, msg=column)
+                    self.assertAlmostEqual(got[column][1], high, delta=1.01, msg=column)
+                columns = {tenths(panel, t, b)[0] // 10 for t, b in readings}
+                self.assertLessEqual(len(drawn), 8 * len(columns))
+                if len(drawn) < len(full):
+                    thinned.add(name)
+        self.assertIn("year_of_readings", thinned)
+        self.assertIn("many_readings", thinned)
+
+    def test_every_top_up_is_a_step_however_dense_the_readings(self):
+        """A rise of more than five pixels is a vertical line in its
+        reading's pixel column, from the balance before it to the new one."""
+        steps = {}
+        for name, panel, account in self.each_panel():
+            readings = in_time_order(drawable_readings(account))
+            drawn = parse_tenths(panel.one("path", "readings").get("d")) if readings else []
+            verticals = [(x0, min(y0, y1), max(y0, y1))
+                         for (x0, y0), (x1, y1) in zip(drawn, drawn[1:]) if x0 == x1]
+            for before, after in zip(readings, readings[1:]):
+                x, top = tenths(panel, *after)
+                bottom = tenths(panel, *before)[1]
+                if bottom - top <= 50:
+                    continue
+                steps[name] = steps.get(name, 0) + 1
+                with self.subTest(sample=name, at=after[0]):
+                    self.assertTrue(any(vx // 10 == x // 10 and low <= top + 1 and high >= bottom - 1
+                                        for vx, low, high in verticals), (x, top, bottom))
+        self.assertEqual(steps.get("year_of_readings"), 12)
+        self.assertEqual(steps.get("top_up"), 1)
+
+    def test_a_clock_set_back_is_drawn_in_time_order_from_the_last_reading_recorded(self):
+        root, data = load("clock_set_back")
+        panel = panels(root)[0]
+        drawn = parse_path(panel.one("path", "readings").get("d"))
+        self.assertEqual([x for x, _ in drawn], sorted(x for x, _ in drawn))
+        last_time, last_balance = data["accounts"][0]["readings"][-1]
+        self.assertTrue(panel.one("text", "summary").text.startswith(
+            "last %.2f on %s UTC" % (last_balance, time.strftime("%Y-%m-%d %H:%M",
+                                                                 time.gmtime(last_time)))))
+        start = parse_path(panel.one("path", "forecast").get("d"))[0]
+        for got, want in zip(start, panel.point(last_time, last_balance)):
+            self.assertAlmostEqual(got, want, delta=CLOSE)
 
     def test_every_reading_has_a_marker_while_they_are_apart(self):
         markers_seen = {}
         for name, panel, account in self.each_panel():
-            readings = finite_readings(account)
+            readings = in_time_order(drawable_readings(account))
             if not readings:
                 continue
             with self.subTest(sample=name, login=account["login"]):
@@ -233,7 +374,7 @@ class ChartSvg(unittest.TestCase):
 
     def test_axes_enclose_the_data_and_their_labels_sit_at_their_values(self):
         for name, panel, account in self.each_panel():
-            readings = finite_readings(account)
+            readings = in_time_order(drawable_readings(account))
             if not readings:
                 self.assertFalse(panel.has_plot)
                 continue
@@ -296,7 +437,7 @@ class ChartSvg(unittest.TestCase):
     def test_forecast_is_dashed_from_the_last_reading_to_the_run_out_date(self):
         clipped_seen = set()
         for name, panel, account in self.each_panel():
-            readings = finite_readings(account)
+            readings = drawable_readings(account)
             if not readings:
                 continue
             with self.subTest(sample=name, login=account["login"]):
@@ -378,7 +519,7 @@ class ChartSvg(unittest.TestCase):
             self.assertLess(upper.bottom + 20, float(lower.one("text", "title").get("y")) - 15)
         self.assertGreaterEqual(float(root.get("height")), plotted[-1].bottom + 20)
         # The reading that is not a number is left out of the line.
-        self.assertEqual(len(finite_readings(data["accounts"][1])), len(data["accounts"][1]["readings"]) - 1)
+        self.assertEqual(len(drawable_readings(data["accounts"][1])), len(data["accounts"][1]["readings"]) - 1)
 
 
 class ChartRender(unittest.TestCase):

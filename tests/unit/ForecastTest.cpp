@@ -1,6 +1,8 @@
 // The run-out forecast on readings whose answer can be worked out by hand.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "host/history/Forecast.h"
 
 namespace {
@@ -11,6 +13,8 @@ using host::history::Reading;
 
 constexpr int64_t kStart = 1798761600;  // 2027-01-01 00:00 UTC
 constexpr int64_t kMinute = 60;
+constexpr double kInfinity = std::numeric_limits<double>::infinity();
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 struct Point {
   int64_t at;  // seconds after kStart
@@ -100,6 +104,47 @@ const ForecastCase kCases[] = {
     {"risingBalance", {{0, 100, 0}, {kDay, 110, 0}, {2 * kDay, 120, 0}}, 2 * kDay,
      Forecast::kNoSpending, 0, 0},
     {"unchangedBalance", Flat(0, 5, 42, 0), 5 * kDay, Forecast::kNoSpending, 0, 0},
+    // The same 10.30 each day, summed in doubles as 10.3 or 10.299999999999999:
+    // no kopeck was spent.
+    {"floatNoise", {{0, 10.0, 0.3}, {kDay, 10.1, 0.2}, {2 * kDay, 10.2, 0.1}, {3 * kDay, 10.0, 0.3}},
+     3 * kDay, Forecast::kNoSpending, 0, 0},
+    // Less than a kopeck a day is no change either.
+    {"belowAKopeck", {{0, 50.001, 0}, {kDay, 50.004, 0}, {2 * kDay, 49.998, 0}}, 2 * kDay,
+     Forecast::kNoSpending, 0, 0},
+    // 1 spent in the first minute, then a top-up a day later: the rate
+    // would be divided by one minute of spending, less than 20 hours.
+    {"shortFallThenTopUp", {{0, 1000, 0}, {kMinute, 999, 0}, {kDay, 1500, 0}}, kDay,
+     Forecast::kNotEnoughHistory, 0, 0},
+    // The clock set back a day and a half after day 3: the interval it went
+    // back through is left out, its fall of 5 too. 40 spent in the four
+    // days that count is 10 a day; the last reading recorded (55, at day
+    // 2.5) lasts 5.5 days.
+    {"clockSetBack",
+     {{0, 100, 0}, {kDay, 90, 0}, {2 * kDay, 80, 0}, {3 * kDay, 70, 0}, {3 * kDay / 2, 65, 0},
+      {5 * kDay / 2, 55, 0}},
+     3 * kDay, Forecast::kRunsOut, 10, 8 * kDay},
+    // Two checks in the same second: their interval has no length, and its
+    // fall of 10 is left out; 20 in two days is 10 a day, 70 lasts 7 days.
+    {"sameSecond", {{0, 100, 0}, {kDay, 90, 0}, {kDay, 80, 0}, {2 * kDay, 70, 0}}, 2 * kDay,
+     Forecast::kRunsOut, 10, 9 * kDay},
+    // One kopeck in 10 days: 999.99 would last 2,700 years.
+    {"rateNearZero", {{0, 1000, 0}, {10 * kDay, 999.99, 0}}, 10 * kDay, Forecast::kNoSpending,
+     0.001, 0},
+    // 1 a day: 3,652 lasts 3,652 days, within ten years (3,653 days); 3,654
+    // does not.
+    {"justWithinTenYears", {{0, 3653, 0}, {kDay, 3652, 0}}, kDay, Forecast::kRunsOut, 1,
+     3653 * kDay},
+    {"justBeyondTenYears", {{0, 3655, 0}, {kDay, 3654, 0}}, kDay, Forecast::kNoSpending, 1, 0},
+    // 10 a day from 1e15: every kopeck counted, and no date within ten years.
+    {"hugeBalance", {{0, 1e15, 0}, {kDay, 1e15 - 10, 0}, {2 * kDay, 1e15 - 20, 0}}, 2 * kDay,
+     Forecast::kNoSpending, 10, 0},
+    // Amounts that are not finite or beyond 1e15 are no money: those
+    // readings are left out. 30 spent in 4 days is 7.5 a day; 70 lasts
+    // 9 1/3 days.
+    {"amountsThatAreNoMoney",
+     {{0, 100, 0}, {kDay, 90, 0}, {2 * kDay, kInfinity, 0}, {5 * kDay / 2, 50, kNaN},
+      {3 * kDay, 80, 0}, {7 * kDay / 2, 2e15, 0}, {4 * kDay, 70, 0}},
+     4 * kDay, Forecast::kRunsOut, 7.5, 4 * kDay + 28 * kDay / 3},
 };
 
 class ForecastTable : public ::testing::TestWithParam<ForecastCase> {};
@@ -116,6 +161,38 @@ TEST_P(ForecastTable, GivesTheRateAndRunOutWorkedOutByHand) {
 
 INSTANTIATE_TEST_SUITE_P(Forecast, ForecastTable, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Times and amounts at the ends of their ranges. Nothing may overflow (the
+// asan variant runs these under UBSan, where an overflow fails the test);
+// what no date can hold has none.
+TEST(ForecastEdges, NothingOverflows) {
+  constexpr int64_t kMin = std::numeric_limits<int64_t>::min();
+  constexpr int64_t kMax = std::numeric_limits<int64_t>::max();
+  // From 1e15 + 1e15 to their negatives over all of time: gone at the last.
+  Forecast f = host::history::MakeForecast({{kMin, 1e15, 1e15, ""}, {kMax, -1e15, -1e15, ""}}, kMin);
+  ASSERT_EQ(f.kind, Forecast::kRunsOut);
+  EXPECT_EQ(f.runOut, kMax);
+  EXPECT_EQ(host::history::DaysLeft(f, kMin),
+            static_cast<int64_t>(std::numeric_limits<uint64_t>::max() / kDay));
+  EXPECT_FALSE(host::history::RunsOutWithin(f, kMin, kMax));
+  EXPECT_TRUE(host::history::RunsOutWithin(f, kMax, 0));
+
+  // 10 a day, and 90 left five seconds before the end of time.
+  f = host::history::MakeForecast({{kMax - 2 * kDay, 100, 0, ""}, {kMax - 5, 90, 0, ""}}, kMax);
+  EXPECT_EQ(f.kind, Forecast::kNoSpending);
+
+  // Now at the first second: the window starts there, and the money lasts
+  // 9 days after the second reading.
+  f = host::history::MakeForecast({{kMin, 100, 0, ""}, {kMin + kDay, 90, 0, ""}}, kMin);
+  ASSERT_EQ(f.kind, Forecast::kRunsOut);
+  EXPECT_EQ(f.runOut, kMin + 10 * kDay);
+  EXPECT_EQ(host::history::DaysLeft(f, kMin), 10);
+  EXPECT_EQ(host::history::DaysLeft(f, kMax), 0);
+  EXPECT_TRUE(host::history::RunsOutWithin(f, kMin, 10 * kDay));
+  EXPECT_FALSE(host::history::RunsOutWithin(f, kMin, 10 * kDay - 1));
+  EXPECT_TRUE(host::history::RunsOutWithin(f, kMax, 0));
+  EXPECT_EQ(host::history::RunsOutMark(f, kMax), "has run out");
+}
 
 struct MarkCase {
   int64_t runOutIn;  // seconds from now

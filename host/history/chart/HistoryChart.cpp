@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "host/history/chart/ChartAxes.h"
+#include "host/history/chart/ChartLine.h"
 #include "host/history/chart/SvgText.h"
 #include "host/history/UtcDates.h"
 
@@ -42,6 +43,10 @@ constexpr int64_t kHorizonSpans = 3;
 // Room around the data on both axes, as a share of its range, so that no
 // marker sits on the frame and the labels at the zero line have space.
 constexpr double kPadding = 0.03;
+// What a panel can draw: amounts to 1e15 in either sign, times from 1970
+// to the end of year 9999, so that no range or axis overflows.
+constexpr double kLargestAmount = 1e15;
+constexpr int64_t kLatestTime = 253402300799;  // 9999-12-31 23:59:59 UTC
 
 const char kFont[] = "DejaVu Sans, sans-serif";
 const char kBalanceColour[] = "#1f5fbf";
@@ -85,7 +90,8 @@ std::string Amount(double value) { return Fixed(value, 2); }
 // What one panel shows, worked out before it is drawn.
 struct Panel {
   const ChartSeries* account;
-  std::vector<ChartReading> readings;  // the finite ones
+  std::vector<ChartReading> readings;  // those it can draw, in time order
+  ChartReading latest;                 // the last of them recorded
   double top;                          // of the panel, in pixels
   LinearScale x, y;                    // time and balance to pixels
   AmountTicks amounts;
@@ -94,10 +100,15 @@ struct Panel {
   int64_t forecastEnd;   // the time the line is drawn to
 };
 
-std::vector<ChartReading> FiniteReadings(const ChartSeries& account) {
+bool IsAmount(double amount) {
+  return std::isfinite(amount) && std::fabs(amount) <= kLargestAmount;
+}
+
+// The readings a panel can draw, in the order recorded.
+std::vector<ChartReading> Drawable(const ChartSeries& account) {
   std::vector<ChartReading> readings;
   for (const ChartReading& r : account.readings) {
-    if (std::isfinite(r.balance)) readings.push_back(r);
+    if (IsAmount(r.balance) && r.time >= 0 && r.time <= kLatestTime) readings.push_back(r);
   }
   return readings;
 }
@@ -119,7 +130,7 @@ void PlaceBalances(Panel* panel, double top, double bottom) {
     low = std::min(low, r.balance);
     high = std::max(high, r.balance);
   }
-  if (std::isfinite(account.overdraft)) low = std::min(low, -account.overdraft);
+  if (IsAmount(account.overdraft)) low = std::min(low, -account.overdraft);
   const double pad = (high - low) * kPadding;
   panel->amounts = RoundAmounts(low - pad, high + pad, 7);
   panel->y = {panel->amounts.low, panel->amounts.high, bottom, top};
@@ -133,8 +144,8 @@ void PlaceTimes(Panel* panel, int64_t now, double left, double right) {
   const int64_t last = panel->readings.back().time;
   const int64_t horizon = last + kHorizonSpans * std::max<int64_t>(last - first, kDay);
   int64_t end = std::max(last, std::min(now, horizon));
-  panel->forecast = account.hasForecast && std::isfinite(account.overdraft) &&
-                    account.runOutTime > last;
+  panel->forecast = account.hasForecast && IsAmount(account.overdraft) &&
+                    account.runOutTime > panel->latest.time;
   panel->forecastClipped = panel->forecast && account.runOutTime > horizon;
   panel->forecastEnd = std::min(account.runOutTime, horizon);
   if (panel->forecast) end = std::max(end, panel->forecastEnd);
@@ -147,9 +158,15 @@ void PlaceTimes(Panel* panel, int64_t now, double left, double right) {
   panel->x = {start - pad, end + pad, left, right};
 }
 
+// `readings` in the order recorded; the panel draws them in time order (a
+// clock set back recorded some out of it), its summary and forecast from
+// the last one recorded.
 Panel PlacePanel(const ChartSeries& account, std::vector<ChartReading> readings, double top,
                  int64_t now) {
-  Panel panel{&account, std::move(readings), top, {}, {}, {}, false, false, 0};
+  const ChartReading latest = readings.back();
+  std::stable_sort(readings.begin(), readings.end(),
+                   [](const ChartReading& a, const ChartReading& b) { return a.time < b.time; });
+  Panel panel{&account, std::move(readings), latest, top, {}, {}, {}, false, false, 0};
   const double plotTop = top + kPlotTop;
   const double plotBottom = top + kPanelHeight - kPlotBottomGap;
   PlaceBalances(&panel, plotTop, plotBottom);
@@ -181,17 +198,16 @@ std::string PanelAttributes(const Panel& p) {
          Attr("data-balance-max", Shortest(p.y.to));
 }
 
-// The login and tariff, and a line with the last reading and the forecast.
-std::string PanelTitles(const ChartSeries& account, const std::vector<ChartReading>& readings,
-                        double top) {
+// The login and tariff, and a line with the last reading recorded (none:
+// no readings) and the forecast.
+std::string PanelTitles(const ChartSeries& account, const ChartReading* latest, double top) {
   const double width = kWidth - 2 * kMargin;
   std::string title = account.login;
   if (!account.tariff.empty()) title += " \xE2\x80\x94 " + account.tariff;  // " — "
   std::string summary = "no readings";
-  if (!readings.empty()) {
-    const ChartReading& last = readings.back();
-    summary = "last " + Amount(last.balance) + " on " + UtcDateTime(last.time) + " UTC";
-    if (std::isfinite(account.overdraft) && account.overdraft != 0)
+  if (latest != nullptr) {
+    summary = "last " + Amount(latest->balance) + " on " + UtcDateTime(latest->time) + " UTC";
+    if (IsAmount(account.overdraft) && account.overdraft != 0)
       summary += kSeparator + std::string("overdraft ") + Amount(account.overdraft);
     if (account.hasForecast) {
       summary += kSeparator + std::string("spends ") + Amount(account.ratePerDay) +
@@ -239,7 +255,7 @@ std::string BalanceAxis(const Panel& p) {
 // The balance at which the money is gone: 0 less the overdraft.
 std::string ZeroLine(const Panel& p) {
   const double overdraft = p.account->overdraft;
-  if (!std::isfinite(overdraft)) return "";
+  if (!IsAmount(overdraft)) return "";
   const double y = p.y.At(-overdraft);
   return Path("zero", "M" + Num(PlotLeft(p)) + " " + Num(y) + " H" + Num(PlotRight(p)),
               kZeroColour, 1.5) +
@@ -257,16 +273,17 @@ std::string NowLine(const Panel& p, int64_t now) {
               Attr("text-anchor", "middle") + Attr("fill", "#666"));
 }
 
-// The readings joined by lines; a rise (a top-up) is a step: the balance
-// stays until the reading that shows it, then goes straight up.
+// The readings joined by lines, thinned to what each pixel column shows; a
+// rise (a top-up) is a step: the balance stays until the reading that
+// shows it, then goes straight up.
 std::string Readings(const Panel& p) {
-  std::string d = MoveTo(At(p, p.readings[0].time, p.readings[0].balance));
-  for (size_t i = 1; i < p.readings.size(); ++i) {
-    const ChartReading& r = p.readings[i];
-    if (r.balance > p.readings[i - 1].balance) d += LineTo(At(p, r.time, p.readings[i - 1].balance));
-    d += LineTo(At(p, r.time, r.balance));
+  std::vector<LinePoint> points;
+  for (const ChartReading& r : p.readings) {
+    const Point at = At(p, r.time, r.balance);
+    points.push_back({std::llround(at.x * 10), std::llround(at.y * 10), r.balance});
   }
-  std::string svg = Path("readings", d, kBalanceColour, 2, Attr("stroke-linejoin", "round"));
+  std::string svg = Path("readings", StepLine(ThinToColumns(points)), kBalanceColour, 2,
+                         Attr("stroke-linejoin", "round"));
   const double span = p.x.At(p.readings.back().time) - p.x.At(p.readings.front().time);
   if (span < (p.readings.size() - 1) * kMarkerSpacing) return svg;
   svg += "<g class=\"markers\"" + Attr("fill", kBalanceColour) + ">\n";
@@ -282,7 +299,7 @@ std::string Readings(const Panel& p) {
 std::string Forecast(const Panel& p) {
   if (!p.forecast) return "";
   const ChartSeries& account = *p.account;
-  const ChartReading& last = p.readings.back();
+  const ChartReading& last = p.latest;
   const double share = static_cast<double>(p.forecastEnd - last.time) /
                        static_cast<double>(account.runOutTime - last.time);
   const Point end = At(p, p.forecastEnd, last.balance + share * (-account.overdraft - last.balance));
@@ -311,10 +328,10 @@ std::string DrawPanel(const ChartSeries& account, std::vector<ChartReading> read
                       int64_t now) {
   if (readings.empty()) {
     return "<g class=\"account\"" + Attr("data-login", XmlText(account.login)) + ">\n" +
-           PanelTitles(account, readings, top) + "</g>\n";
+           PanelTitles(account, nullptr, top) + "</g>\n";
   }
   const Panel p = PlacePanel(account, std::move(readings), top, now);
-  return "<g" + PanelAttributes(p) + ">\n" + PanelTitles(account, p.readings, top) +
+  return "<g" + PanelAttributes(p) + ">\n" + PanelTitles(account, &p.latest, top) +
          "<rect class=\"plot\"" + Attr("x", PlotLeft(p)) + Attr("y", PlotTop(p)) +
          Attr("width", PlotRight(p) - PlotLeft(p)) + Attr("height", PlotBottom(p) - PlotTop(p)) +
          Attr("fill", "#fbfbfb") + Attr("stroke", "#999") + "/>\n" + TimeAxis(p) +
@@ -352,7 +369,7 @@ std::string DrawHistoryChart(const std::vector<ChartSeries>& accounts, int64_t n
   std::string panels;
   double top = kHeadingHeight;
   for (const ChartSeries& account : accounts) {
-    std::vector<ChartReading> readings = FiniteReadings(account);
+    std::vector<ChartReading> readings = Drawable(account);
     const double height = readings.empty() ? kEmptyPanelHeight : kPanelHeight;
     panels += DrawPanel(account, std::move(readings), top, now);
     top += height;
