@@ -58,13 +58,22 @@ void CheckOneAfterAnother(void* context) {
   }
 }
 
-// Measures until the process has as many threads as `early` again, for at
-// most a minute (WinINet ends the work as the server closes, and the
-// pool's idle threads end 5 s later).
+// The handles that the process may hold beyond what it held before the
+// pile, once the pile has gone (Windows build).
+constexpr long HandlesBeyond = 16;
+
+// Measures until the process has as many threads as `early` again, and no
+// more handles than ExpectLetGo allows, for at most a minute (WinINet ends
+// the work as the server closes, the pool's idle threads end 5 s later, and
+// on a busy machine the handles of the last ones go a little after them).
 footprint::Footprint SettledFrom(const footprint::Footprint& early) {
+  const auto settled = [&early](const footprint::Footprint& f) {
+    const long handles = kBuild == Build::Linux ? early.handles : early.handles + HandlesBeyond;
+    return f.threads <= early.threads && f.handles <= handles;
+  };
   footprint::Footprint late = footprint::Measure();
   for (const Clock::time_point start = Clock::now();
-       late.threads > early.threads && Clock::now() - start < std::chrono::seconds(60);
+       !settled(late) && Clock::now() - start < std::chrono::seconds(60);
        late = footprint::Measure())
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
   return late;
@@ -78,7 +87,7 @@ void ExpectLetGo(const footprint::Footprint& early, const footprint::Footprint& 
     EXPECT_EQ(late.handles, early.handles) << "descriptors";
     EXPECT_EQ(late.threads, early.threads);
   } else {
-    EXPECT_LE(late.handles, early.handles + 16);
+    EXPECT_LE(late.handles, early.handles + HandlesBeyond);
     EXPECT_LE(late.threads, early.threads);
     const auto more = [&early](const footprint::Footprint& f) {
       return static_cast<long long>(f.memory) - static_cast<long long>(early.memory);
