@@ -125,17 +125,17 @@ HeadVerdict HeadRules(const std::string& head) {
   const std::vector<std::string> lines = LinesOf(head);
   static const std::regex status("HTTP/1\\.[0-9] [0-9]{3}( [\\s\\S]*)?");
   if (lines.empty() || !std::regex_match(lines[0], status)) return verdict;
+  static const std::regex lengthWithBlanks("content-length[ \t]+");
   std::vector<std::string> lengths;
-  bool fields = false, encoded = false;
+  bool encoded = false;
   for (size_t i = 1; i < lines.size() && !lines[i].empty(); ++i) {
-    fields = true;
     const size_t colon = lines[i].find(':');
     if (colon == std::string::npos) continue;
     const std::string name = AsciiLower(lines[i].substr(0, colon));
     if (name == "content-length") lengths.push_back(WithoutBlanks(lines[i].substr(colon + 1)));
+    if (std::regex_match(name, lengthWithBlanks)) lengths.push_back("a blank before the colon");
     if (name == "transfer-encoding") encoded = true;
   }
-  if (!fields) return verdict;
   if (encoded || lengths.empty()) {
     verdict.accepted = true;
     return verdict;

@@ -44,11 +44,13 @@ struct CheckClock {
 // What the module makes of a response head (a status line, header lines,
 // an empty line; lines end at LF, a CR before it dropped): accepted when
 // the first line is "HTTP/1.", a digit, a space and three digits, alone
-// or followed by a space and anything; when a header line follows before
-// the first empty line; and, unless a header named Transfer-Encoding (any
-// case) is among them, when at most one is named Content-Length, whose
-// value without the spaces and tabs around it is one or more digits of a
-// number no greater than the most collected. That length is then known.
+// or followed by a space and anything (no header line need follow); and,
+// unless a header named Transfer-Encoding (any case, right before its
+// colon) is among the lines before the first empty one, when at most one
+// is named Content-Length, with no space or tab between the name and its
+// colon, and its value without the spaces and tabs around it is one or
+// more digits of a number no greater than the most collected. That length
+// is then known.
 struct HeadVerdict {
   bool accepted = false;
   bool lengthKnown = false;

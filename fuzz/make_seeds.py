@@ -452,6 +452,7 @@ def response_head_seeds():
         "chunked": seed(HEAD, 9, ok + b"Transfer-Encoding: chunked\r\nContent-Length: 3\r\n\r\n"),
         "not-a-status-line": seed(HEAD, 5, b"XYZZY 2OO Garbage\r\nContent-Length: 5\r\n\r\n"),
         "status-line-alone": seed(HEAD, 5, b"HTTP/1.0 200 OK\r\n\r\n"),
+        "blank-before-colon": seed(HEAD, 33, ok + b"Content-Length : 33\r\n\r\n"),
         "length-with-letters": seed(LENGTH, 12, b" 12abc"),
         "length-beyond-64-bits": seed(LENGTH, 20, b" 18446744073709551636"),
         "length-of-the-limit": seed(LENGTH, 200, b" 0004194304"),

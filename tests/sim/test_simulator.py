@@ -525,6 +525,16 @@ class SimulatorTest(unittest.TestCase):
             self.assertEqual(size + b"\r\n" + doc + b"\r\n" + tail, body, login)
         head, _ = split(raw("wire_chunked_and_length"))
         self.assertIn("Content-Length: 3", head)
+        # a status line alone, the body to the close
+        self.assertEqual(b"HTTP/1.0 200 OK\r\n\r\n" + doc, raw("wire_no_header_lines"))
+        self.assertEqual(b"HTTP/1.1 200 OK\r\n\r\n" + doc, raw("wire_no_header_lines_11"))
+        # a blank or a tab before the colon of the one Content-Length line
+        for login, line in (("wire_length_blank_before_colon", "Content-Length : %d"),
+                            ("wire_length_tab_before_colon", "Content-Length\t: %d")):
+            head, body = split(raw(login))
+            self.assertEqual([line % len(doc)], [l for l in head if "Length" in l], login)
+            self.assertIn("Connection: close", head)
+            self.assertEqual(doc, body, login)
 
         # card information gzipped, or a maintenance page, over TLS
         def card_info(card):
