@@ -168,13 +168,15 @@ Exchange SendAndRead(const fake::Response& response, CheckClock& clock) {
   if (response.status != 200) return Failed(exchange, QuietCode());
   if (response.contentLength > static_cast<int64_t>(kMostCollected))
     return Failed(exchange, kTooLongCode);
+  exchange.answered = true;  // with no bytes, unless some are read below
+  if (response.contentLength == 0) return exchange;
   clock.passedMs += response.readMs;  // the first availability query
   if (clock.Up()) return Failed(exchange, kTimeUpCode);
   if (response.availableFails) return Failed(exchange, kAvailableFailsCode);
   const size_t size = fake::BodySize(response);
   const size_t first = response.firstAvailable != 0 ? std::min<size_t>(response.firstAvailable, size)
                                                     : size;
-  if (first == 0 || response.contentLength == 0) return Failed(exchange, QuietCode());
+  if (first == 0) return response.contentLength > 0 ? Failed(exchange, kCutCode) : exchange;
   return ReadPieces(exchange, response, first, clock);
 }
 

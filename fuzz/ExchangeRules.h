@@ -68,8 +68,9 @@ struct Exchange {
 
 // The send and the reading of its response, in the module's order: no send
 // once time is up; the send's wait; the status; an announced length beyond
-// the most collected fails without a read; the first availability query
-// (no bytes, or an announced length of 0: a failure); reads of pieces of
+// the most collected fails without a read; an announced length of 0 is an
+// empty answer, without a wait; the first availability query (no bytes: an
+// empty answer, or a cut one when a length was announced); reads of pieces of
 // the first available count (never more than the most collected at once,
 // nor than the announced length still lacks), each followed by an
 // availability query, until a read gives nothing or the announced length

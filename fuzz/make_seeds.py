@@ -191,6 +191,8 @@ def sign_in_reply(acc):
 def card_info_reply(acc):
     if acc.get("fault") == "no_session":
         return sim.soap_fault(ACCOUNTS.message("no_session"))
+    if acc.get("fault") == "empty_info":
+        return sim.Reply(200, b"")
     return sim.soap_ok("GetCardInfo", sim.CARD_NS, "<GetCardInfoResult>%s</GetCardInfoResult>"
                        % sim.elements_xml(acc.get("info", {}), NOW))
 
@@ -282,6 +284,7 @@ def webform_seeds():
         # A Content-Length: the body one byte short of it (cut), as long,
         # longer; beyond the size limit (not read), the limit itself.
         "cut-short": dict(answers=[Answer(worked, announced=(FROM_BODY, 1))]),
+        "announced-empty": dict(answers=[Answer(worked, announced=(FROM_BODY, -len(worked)))]),
         "length-exact": dict(answers=[Answer(worked, announced=(FROM_BODY, 0))]),
         "length-under": dict(answers=[Answer(worked, announced=(FROM_BODY, -10))]),
         "announced-beyond-limit": dict(answers=[Answer(worked, announced=(FROM_LIMIT, 1))]),
@@ -313,7 +316,7 @@ def card_seeds():
     for card in ["5550000000", "5550000001", "5550000002", "5550000003", "5552000001",
                  "5552000002", "5552000005", "5552000006", "a&b<c>d ef", "5559000001",
                  "5559000003", "5559000004", "5559000005", "5559000006", "5554000001",
-                 "5554000003"]:
+                 "5554000003", "5557000006"]:
         acc = ACCOUNTS.cards[card]
         name = "".join(c if c.isalnum() else "_" for c in card)
         seeds["dialogue-" + name] = query_seed(card_dialogue(acc))
@@ -336,6 +339,9 @@ def card_seeds():
         "sign-in-send-fails": dict(answers=changed(realm2, 1, flags=SEND_FAILS)),
         "card-info-status500": dict(answers=changed(realm2, 2, status=500)),
         "realm-empty-body": dict(answers=[Answer(b"")] + realm2[1:]),
+        # Card information past a Content-Length of 0.
+        "card-info-announced-empty": dict(answers=changed(
+            realm2, 2, announced=(FROM_BODY, -len(realm2[2].body)))),
         "phone-send-fails": dict(answers=changed(realm3, 3, flags=SEND_FAILS)),
         "sign-off-send-fails": dict(answers=changed(realm2, 3, flags=SEND_FAILS)),
         "realm3-sign-off-fails": dict(answers=changed(realm3, 4, flags=SEND_FAILS)),

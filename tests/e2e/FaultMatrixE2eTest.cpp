@@ -190,10 +190,13 @@ const Fault Faults[] = {
     {"cardChunkedCutWithoutLastChunk", {}, "5557000004", "x",
      {Fails(12152, 3).Requests(3), Fails(12031, 3).Requests(3)}},
     {"cardBytesPastTheLength", {}, "5557000005", "x", Both(Succeeds(3)), 61.5, ""},
+    // An empty card information: no balance of 0, no sign-off.
+    {"cardEmptyBody", {}, "5557000006", "x", Both(Fails(12152, 3).Requests(3))},
     {"status301", {}, "status301", "x", Both(Fails(0, 3).Requests(1))},
     {"status404", {}, "status404", "x", Both(Fails(0, 3))},
     {"status500", {}, "status500", "x", Both(Fails(0, 3))},
-    {"status200EmptyBody", {}, "empty200", "x", Both(Fails(0, 3))},
+    // An empty body (Content-Length: 0) is an answer without values.
+    {"status200EmptyBody", {}, "empty200", "x", Both(Invalid(3))},
     {"oneMebibyteBody", {}, "big1m", "x", Both(Succeeds(10)), 1048.576},
     {"fourMebibyteBody", {}, "big4m", "x", Both(Succeeds(10)), 4194.304, "4 MiB"},
     // Longer bodies are not collected: announced, they are not read at all,

@@ -536,7 +536,8 @@ class SimulatorTest(unittest.TestCase):
             self.assertIn("Connection: close", head)
             self.assertEqual(doc, body, login)
 
-        # card information gzipped, or a maintenance page, over TLS
+        # card information gzipped, a maintenance page or an empty body, over
+        # TLS
         def card_info(card):
             c = Conn(CARDS_HOST, CARDS_PORT, tls=True)
             r = c.sign_in(1, card)
@@ -549,6 +550,8 @@ class SimulatorTest(unittest.TestCase):
         self.assertEqual("gzip", r.header("Content-Encoding"))
         self.assertIn(b"<MONEY>61.5</MONEY>", gzip.decompress(r.body))
         self.assertEqual(b"<html>maintenance</html>", card_info("5557000002").body)
+        r = card_info("5557000006")
+        self.assertEqual((b"", "0"), (r.body, r.header("Content-Length")))
 
     def test_xml_text_in_card_values(self):
         # escaped text and character references as an XML peer writes them;

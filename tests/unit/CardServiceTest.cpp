@@ -250,6 +250,10 @@ const CardFailure CardFailures[] = {
      Ok(SoapReply(std::string("<GetCardInfoResult>") + AllFields + "</GetCardInfoResult>")), "2",
      false, 12152, 3, ""},
     {"cardInfoWithPrefixes", 2, Ok(WithPrefixes(AllFields)), "0", true, 0, 4, "Comment"},
+    // An empty answer is no SOAP answer either.
+    {"cardInfoEmptyBody", 2, Ok(""), "2", false, 12152, 3, ""},
+    {"cardInfoPastAContentLengthOfZero", 2, support::Announcing(CardInfoReply(AllFields), 0), "2",
+     false, 12152, 3, ""},
     {"activeServicesMaintenancePage", 3, Ok(Maintenance), "3", true, 0, 5, ""},
     {"realmLookupSendFails", 0, support::SendFails(12002), "2", false, 12002, 0, ""},
     {"signInStatus500", 1, Broken(500), "2", false, 0, 2, ""},

@@ -49,6 +49,7 @@ const HeadCase HeadCases[] = {
      Head200("Transfer-Encoding: chunked\r\nContent-Length : 3\r\n")},
     // Bytes past the announced length never reach the module.
     {"bytesPastTheLength", Head200("Content-Length: 33\r\n"), Reply + "<tarif>EVIL</tarif>"},
+    {"bytesPastALengthOfZero", Head200("Content-Length: 0\r\n"), Reply, true, ""},
     {"lengthOfTheLimit", Head200("Content-Length: 4194304\r\n"), std::string(MaxResponseBytes, 'x'),
      true, std::string(MaxResponseBytes, 'x')},
     // Refused: the body is not read.
