@@ -193,6 +193,8 @@ def card_info_reply(acc):
         return sim.soap_fault(ACCOUNTS.message("no_session"))
     if acc.get("fault") == "empty_info":
         return sim.Reply(200, b"")
+    if acc.get("fault") == "no_info":
+        return sim.soap_ok("GetCardInfo", sim.CARD_NS, "")
     return sim.soap_ok("GetCardInfo", sim.CARD_NS, "<GetCardInfoResult>%s</GetCardInfoResult>"
                        % sim.elements_xml(acc.get("info", {}), NOW))
 
@@ -316,12 +318,13 @@ def card_seeds():
     for card in ["5550000000", "5550000001", "5550000002", "5550000003", "5552000001",
                  "5552000002", "5552000005", "5552000006", "a&b<c>d ef", "5559000001",
                  "5559000003", "5559000004", "5559000005", "5559000006", "5554000001",
-                 "5554000003", "5557000006"]:
+                 "5554000003", "5557000006", "5557000007"]:
         acc = ACCOUNTS.cards[card]
         name = "".join(c if c.isalnum() else "_" for c in card)
         seeds["dialogue-" + name] = query_seed(card_dialogue(acc))
     realm3 = card_dialogue(ACCOUNTS.cards["5550000003"])
     realm2 = card_dialogue(ACCOUNTS.cards["5550000002"])
+    realm1 = card_dialogue(ACCOUNTS.cards["5550000001"])
 
     def changed(answers, index, **controls):
         out = list(answers)
@@ -339,9 +342,13 @@ def card_seeds():
         "sign-in-send-fails": dict(answers=changed(realm2, 1, flags=SEND_FAILS)),
         "card-info-status500": dict(answers=changed(realm2, 2, status=500)),
         "realm-empty-body": dict(answers=[Answer(b"")] + realm2[1:]),
-        # Card information past a Content-Length of 0.
+        # Card information past a Content-Length of 0; realm 1's holding
+        # only the balance that other realms read.
         "card-info-announced-empty": dict(answers=changed(
             realm2, 2, announced=(FROM_BODY, -len(realm2[2].body)))),
+        "realm1-card-info-of-other-realms": dict(answers=realm1[:2] + [Answer(
+            sim.soap_ok("GetCardInfo", sim.CARD_NS, "<GetCardInfoResult><ACCOUNT_MONEY>5"
+                        "</ACCOUNT_MONEY></GetCardInfoResult>").body)] + realm1[3:]),
         "phone-send-fails": dict(answers=changed(realm3, 3, flags=SEND_FAILS)),
         "sign-off-send-fails": dict(answers=changed(realm2, 3, flags=SEND_FAILS)),
         "realm3-sign-off-fails": dict(answers=changed(realm3, 4, flags=SEND_FAILS)),

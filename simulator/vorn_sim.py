@@ -1166,6 +1166,8 @@ class Simulator:
             return Reply(200, b"<html>maintenance</html>", "text/html", note="fault maintenance")
         if acc.get("fault") == "empty_info":
             return Reply(200, b"", "application/soap+xml; charset=utf-8", note="fault empty_info")
+        if acc.get("fault") == "no_info":
+            return soap_ok("GetCardInfo", CARD_NS, "")
         return soap_ok("GetCardInfo", CARD_NS, "<GetCardInfoResult>%s</GetCardInfoResult>"
                        % elements_xml(acc.get("info", {}), now))
 

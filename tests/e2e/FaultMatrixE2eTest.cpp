@@ -190,8 +190,10 @@ const Fault Faults[] = {
     {"cardChunkedCutWithoutLastChunk", {}, "5557000004", "x",
      {Fails(12152, 3).Requests(3), Fails(12031, 3).Requests(3)}},
     {"cardBytesPastTheLength", {}, "5557000005", "x", Both(Succeeds(3)), 61.5, ""},
-    // An empty card information: no balance of 0, no sign-off.
+    // An empty card information, and a whole one whose response element
+    // holds none of its values: no balance of 0, no sign-off.
     {"cardEmptyBody", {}, "5557000006", "x", Both(Fails(12152, 3).Requests(3))},
+    {"cardEmptyResponseElement", {}, "5557000007", "x", Both(Fails(12152, 3).Requests(3))},
     {"status301", {}, "status301", "x", Both(Fails(0, 3).Requests(1))},
     {"status404", {}, "status404", "x", Both(Fails(0, 3))},
     {"status500", {}, "status500", "x", Both(Fails(0, 3))},

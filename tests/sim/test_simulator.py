@@ -536,11 +536,11 @@ class SimulatorTest(unittest.TestCase):
             self.assertIn("Connection: close", head)
             self.assertEqual(doc, body, login)
 
-        # card information gzipped, a maintenance page or an empty body, over
-        # TLS
-        def card_info(card):
+        # card information gzipped, a maintenance page, an empty body, or an
+        # empty response element, over TLS
+        def card_info(card, realm=1):
             c = Conn(CARDS_HOST, CARDS_PORT, tls=True)
-            r = c.sign_in(1, card)
+            r = c.sign_in(realm, card)
             r = c.soap("GetCardInfo", CARD_NS, [("sessionID", r.tag("sessionID")),
                                                 ("userIP", r.tag("userIP"))])
             c.close()
@@ -552,6 +552,9 @@ class SimulatorTest(unittest.TestCase):
         self.assertEqual(b"<html>maintenance</html>", card_info("5557000002").body)
         r = card_info("5557000006")
         self.assertEqual((b"", "0"), (r.body, r.header("Content-Length")))
+        answer = ET.fromstring(card_info("5557000007", 2).body)
+        response = answer.find(".//{%s}GetCardInfoResponse" % CARD_NS)
+        self.assertEqual((0, None), (len(response), response.text))
 
     def test_xml_text_in_card_values(self):
         # escaped text and character references as an XML peer writes them;
