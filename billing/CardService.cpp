@@ -29,6 +29,11 @@ bool Call(TBillingInfo& info, platform::InetHandle request, const Text& host,
          Step(info, FailWith(platform::ERROR_HTTP_INVALID_SERVER_RESPONSE));
 }
 
+// The values of the card information that its realm reads. An answer that
+// holds none of them (an empty response element) fails as one that is not
+// valid: read leniently it would give a balance of 0, which a host takes
+// for the account's and a history keeps as a fall to 0. One value is
+// enough; those missing beside it read as 0 or empty.
 void ReadCardInformation(TBillingInfo& info, const Text& reply) {
   ReplyValues values(reply, CardReplies);
   info.Money = values.AmountOf(info.RealmId == 1 ? "MONEY" : "ACCOUNT_MONEY");
@@ -39,7 +44,8 @@ void ReadCardInformation(TBillingInfo& info, const Text& reply) {
     const Text registration = values.TextOf("REG_DATE");
     CountTariffDays(registration, change, info.TariffDays, info.TariffDaysLeft);
   }
-  ReadWhole(info, values);
+  if (ReadWhole(info, values) && !values.HeldAny())
+    Step(info, FailWith(platform::ERROR_HTTP_INVALID_SERVER_RESPONSE));
 }
 
 // The tariff of a realm-3 account from the phone services.

@@ -7,7 +7,9 @@
 #include "text/XmlText.h"
 
 Text ReplyValues::TextOf(const char* key) {
-  Text value = GetTagValue(reply_, key);
+  bool held = false;
+  Text value = GetTagValue(reply_, key, &held);
+  heldAny_ = heldAny_ || held;
   if (form_ == Form::XmlText) value = DecodeXmlText(value);
   if (value.Failed()) failed_ = true;
   return value;

@@ -23,9 +23,13 @@ class ReplyValues {
   // Whether memory ran out while a value was read, so that it may lack
   // bytes: the query then fails rather than report it.
   bool Failed() const { return failed_; }
+  // Whether the reply held any of the values read so far (its start and end
+  // tags, an empty value included), rather than none to read as 0 or empty.
+  bool HeldAny() const { return heldAny_; }
 
  private:
   const Text& reply_;
   Form form_;
   bool failed_ = false;
+  bool heldAny_ = false;
 };

@@ -125,17 +125,17 @@ HeadVerdict HeadRules(const std::string& head) {
   const std::vector<std::string> lines = LinesOf(head);
   static const std::regex status("HTTP/1\\.[0-9] [0-9]{3}( [\\s\\S]*)?");
   if (lines.empty() || !std::regex_match(lines[0], status)) return verdict;
+  static const std::regex lengthWithBlanks("content-length[ \t]+");
   std::vector<std::string> lengths;
-  bool fields = false, encoded = false;
+  bool encoded = false;
   for (size_t i = 1; i < lines.size() && !lines[i].empty(); ++i) {
-    fields = true;
     const size_t colon = lines[i].find(':');
     if (colon == std::string::npos) continue;
     const std::string name = AsciiLower(lines[i].substr(0, colon));
     if (name == "content-length") lengths.push_back(WithoutBlanks(lines[i].substr(colon + 1)));
+    if (std::regex_match(name, lengthWithBlanks)) lengths.push_back("a blank before the colon");
     if (name == "transfer-encoding") encoded = true;
   }
-  if (!fields) return verdict;
   if (encoded || lengths.empty()) {
     verdict.accepted = true;
     return verdict;
@@ -168,13 +168,15 @@ Exchange SendAndRead(const fake::Response& response, CheckClock& clock) {
   if (response.status != 200) return Failed(exchange, QuietCode());
   if (response.contentLength > static_cast<int64_t>(kMostCollected))
     return Failed(exchange, kTooLongCode);
+  exchange.answered = true;  // with no bytes, unless some are read below
+  if (response.contentLength == 0) return exchange;
   clock.passedMs += response.readMs;  // the first availability query
   if (clock.Up()) return Failed(exchange, kTimeUpCode);
   if (response.availableFails) return Failed(exchange, kAvailableFailsCode);
   const size_t size = fake::BodySize(response);
   const size_t first = response.firstAvailable != 0 ? std::min<size_t>(response.firstAvailable, size)
                                                     : size;
-  if (first == 0 || response.contentLength == 0) return Failed(exchange, QuietCode());
+  if (first == 0) return response.contentLength > 0 ? Failed(exchange, kCutCode) : exchange;
   return ReadPieces(exchange, response, first, clock);
 }
 

@@ -44,11 +44,13 @@ struct CheckClock {
 // What the module makes of a response head (a status line, header lines,
 // an empty line; lines end at LF, a CR before it dropped): accepted when
 // the first line is "HTTP/1.", a digit, a space and three digits, alone
-// or followed by a space and anything; when a header line follows before
-// the first empty line; and, unless a header named Transfer-Encoding (any
-// case) is among them, when at most one is named Content-Length, whose
-// value without the spaces and tabs around it is one or more digits of a
-// number no greater than the most collected. That length is then known.
+// or followed by a space and anything (no header line need follow); and,
+// unless a header named Transfer-Encoding (any case, right before its
+// colon) is among the lines before the first empty one, when at most one
+// is named Content-Length, with no space or tab between the name and its
+// colon, and its value without the spaces and tabs around it is one or
+// more digits of a number no greater than the most collected. That length
+// is then known.
 struct HeadVerdict {
   bool accepted = false;
   bool lengthKnown = false;
@@ -66,8 +68,9 @@ struct Exchange {
 
 // The send and the reading of its response, in the module's order: no send
 // once time is up; the send's wait; the status; an announced length beyond
-// the most collected fails without a read; the first availability query
-// (no bytes, or an announced length of 0: a failure); reads of pieces of
+// the most collected fails without a read; an announced length of 0 is an
+// empty answer, without a wait; the first availability query (no bytes: an
+// empty answer, or a cut one when a length was announced); reads of pieces of
 // the first available count (never more than the most collected at once,
 // nor than the announced length still lacks), each followed by an
 // availability query, until a read gives nothing or the announced length

@@ -176,6 +176,13 @@ std::string TagValue(const std::string& text, const std::string& key) {
   return text.substr(valueStart, end - valueStart);
 }
 
+bool HoldsTag(const std::string& text, const std::string& key) {
+  const std::string open = "<" + key + ">";
+  const size_t start = text.find(open);
+  return start != std::string::npos &&
+         FindIgnoringCase(text, "</" + key + ">", start + open.size()) != std::string::npos;
+}
+
 int32_t Integer(const std::string& s) {
   bool negative = false;
   size_t i = SkipSpacesAndSign(s, &negative);

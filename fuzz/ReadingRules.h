@@ -22,6 +22,8 @@ std::string ReplyText(const std::string& body);
 // (exact case) up to the first "</key>" after it (any ASCII case); empty
 // when either tag is missing.
 std::string TagValue(const std::string& text, const std::string& key);
+// Whether the reply holds the element at all: both of those tags.
+bool HoldsTag(const std::string& text, const std::string& key);
 
 // The value of a card-service element as XML text: "&amp;", "&lt;",
 // "&gt;", "&quot;" and "&apos;", and each "&#N;" or "&#xH;" that names a

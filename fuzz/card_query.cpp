@@ -8,7 +8,8 @@
 //
 // Besides the host contract (fuzz/HostCall.h): the first phase stops at
 // its first call without a whole reply that is a whole SOAP answer to its
-// operation (else 12152), and then no sign-off is sent and
+// operation (else 12152), or at a card information that holds none of the
+// elements that the realm says to read (12152), and then no sign-off is sent and
 // the check fails with the connection-failure text of that call's code
 // (fuzz/ExchangeRules.h: a failed open, send, status or read, a body cut
 // short of its Content-Length, one beyond 4 MiB, the 60-second limit).
@@ -101,6 +102,23 @@ bool SoapAnswerOf(fuzzhost::Exchange& exchange, const char* operation, std::stri
   return false;
 }
 
+// The elements of the card information that each realm reads.
+std::vector<const char*> ElementsOfRealm(int32_t realm) {
+  switch (realm) {
+    case 1: return {"MONEY", "ACCOUNT_OVERDRAFT", "TARIF_PLAN_COMMENT"};
+    case 2: return {"ACCOUNT_MONEY", "ACCOUNT_OVERDRAFT", "TARIF_PLAN_COMMENT", "TARIF_CHANGE_TIME",
+                    "REG_DATE"};
+    case 3: return {"ACCOUNT_MONEY", "ACCOUNT_OVERDRAFT"};
+    default: return {"ACCOUNT_MONEY", "ACCOUNT_OVERDRAFT", "TARIF_PLAN_COMMENT"};
+  }
+}
+
+bool HoldsAValueOfItsRealm(const std::string& info, int32_t realm) {
+  for (const char* element : ElementsOfRealm(realm))
+    if (rules::HoldsTag(info, element)) return true;
+  return false;
+}
+
 bool WorkOutFirstPhase(Expected& expected, Opens& opens, const Responses& responses,
                        fuzzhost::CheckClock& clock) {
   const uint32_t openError = fake::Script().openError;
@@ -111,12 +129,14 @@ bool WorkOutFirstPhase(Expected& expected, Opens& opens, const Responses& respon
     if (!SoapAnswerOf(exchange, kFirstPhase[call], expected.replies[call]))
       return FailsWith(expected, exchange.code);
   }
+  expected.realm = rules::Integer(CardValue(expected.replies[0], "GetRealmIdByCardResult"));
+  if (!HoldsAValueOfItsRealm(expected.replies[2], expected.realm))
+    return FailsWith(expected, fuzzhost::kNotAnAnswerCode);
   return true;
 }
 
 void WorkOutSecondPhase(Expected& expected, Opens& opens, const Responses& responses,
                         fuzzhost::CheckClock& clock) {
-  expected.realm = rules::Integer(CardValue(expected.replies[0], "GetRealmIdByCardResult"));
   expected.success = true;
   if (expected.realm == 3) {
     if (opens.Next()) {

@@ -191,6 +191,10 @@ def sign_in_reply(acc):
 def card_info_reply(acc):
     if acc.get("fault") == "no_session":
         return sim.soap_fault(ACCOUNTS.message("no_session"))
+    if acc.get("fault") == "empty_info":
+        return sim.Reply(200, b"")
+    if acc.get("fault") == "no_info":
+        return sim.soap_ok("GetCardInfo", sim.CARD_NS, "")
     return sim.soap_ok("GetCardInfo", sim.CARD_NS, "<GetCardInfoResult>%s</GetCardInfoResult>"
                        % sim.elements_xml(acc.get("info", {}), NOW))
 
@@ -282,6 +286,7 @@ def webform_seeds():
         # A Content-Length: the body one byte short of it (cut), as long,
         # longer; beyond the size limit (not read), the limit itself.
         "cut-short": dict(answers=[Answer(worked, announced=(FROM_BODY, 1))]),
+        "announced-empty": dict(answers=[Answer(worked, announced=(FROM_BODY, -len(worked)))]),
         "length-exact": dict(answers=[Answer(worked, announced=(FROM_BODY, 0))]),
         "length-under": dict(answers=[Answer(worked, announced=(FROM_BODY, -10))]),
         "announced-beyond-limit": dict(answers=[Answer(worked, announced=(FROM_LIMIT, 1))]),
@@ -313,12 +318,13 @@ def card_seeds():
     for card in ["5550000000", "5550000001", "5550000002", "5550000003", "5552000001",
                  "5552000002", "5552000005", "5552000006", "a&b<c>d ef", "5559000001",
                  "5559000003", "5559000004", "5559000005", "5559000006", "5554000001",
-                 "5554000003"]:
+                 "5554000003", "5557000006", "5557000007"]:
         acc = ACCOUNTS.cards[card]
         name = "".join(c if c.isalnum() else "_" for c in card)
         seeds["dialogue-" + name] = query_seed(card_dialogue(acc))
     realm3 = card_dialogue(ACCOUNTS.cards["5550000003"])
     realm2 = card_dialogue(ACCOUNTS.cards["5550000002"])
+    realm1 = card_dialogue(ACCOUNTS.cards["5550000001"])
 
     def changed(answers, index, **controls):
         out = list(answers)
@@ -336,6 +342,13 @@ def card_seeds():
         "sign-in-send-fails": dict(answers=changed(realm2, 1, flags=SEND_FAILS)),
         "card-info-status500": dict(answers=changed(realm2, 2, status=500)),
         "realm-empty-body": dict(answers=[Answer(b"")] + realm2[1:]),
+        # Card information past a Content-Length of 0; realm 1's holding
+        # only the balance that other realms read.
+        "card-info-announced-empty": dict(answers=changed(
+            realm2, 2, announced=(FROM_BODY, -len(realm2[2].body)))),
+        "realm1-card-info-of-other-realms": dict(answers=realm1[:2] + [Answer(
+            sim.soap_ok("GetCardInfo", sim.CARD_NS, "<GetCardInfoResult><ACCOUNT_MONEY>5"
+                        "</ACCOUNT_MONEY></GetCardInfoResult>").body)] + realm1[3:]),
         "phone-send-fails": dict(answers=changed(realm3, 3, flags=SEND_FAILS)),
         "sign-off-send-fails": dict(answers=changed(realm2, 3, flags=SEND_FAILS)),
         "realm3-sign-off-fails": dict(answers=changed(realm3, 4, flags=SEND_FAILS)),
@@ -452,6 +465,7 @@ def response_head_seeds():
         "chunked": seed(HEAD, 9, ok + b"Transfer-Encoding: chunked\r\nContent-Length: 3\r\n\r\n"),
         "not-a-status-line": seed(HEAD, 5, b"XYZZY 2OO Garbage\r\nContent-Length: 5\r\n\r\n"),
         "status-line-alone": seed(HEAD, 5, b"HTTP/1.0 200 OK\r\n\r\n"),
+        "blank-before-colon": seed(HEAD, 33, ok + b"Content-Length : 33\r\n\r\n"),
         "length-with-letters": seed(LENGTH, 12, b" 12abc"),
         "length-beyond-64-bits": seed(LENGTH, 20, b" 18446744073709551636"),
         "length-of-the-limit": seed(LENGTH, 200, b" 0004194304"),

@@ -5,9 +5,9 @@
 //   then knows the length they announce;
 // - ReadResponse over the fake, with that head and a body of 0 to 255
 //   bytes, reads no byte of a head refused (12152, also for a head beyond
-//   64 KiB), fails a body shorter than the length (12031) or an announced
-//   length of 0, and otherwise gives the body up to the length, never a
-//   byte past it.
+//   64 KiB), fails a body shorter than the length (12031), and otherwise
+//   gives the body up to the length (an empty one for a length of 0 or an
+//   empty body), never a byte past it.
 //
 // Input layout: from the end, a mode byte (bit 0: the rest is the value of
 // a Content-Length line in an otherwise plain head) and the body's size;
@@ -59,10 +59,7 @@ void CheckRead(const std::string& head, size_t bodySize) {
     FUZZ_CHECK(!read && code == fuzzhost::kNotAnAnswerCode, "a refused head without 12152");
     FUZZ_CHECK(fake::CallsStartingWith("InternetReadFile").empty(), "a refused head's body read");
   } else if (!verdict.lengthKnown) {
-    FUZZ_CHECK(read == (bodySize > 0) && (!read || bytes == response.body),
-               "a body without a length not read to its end");
-  } else if (verdict.length == 0 || bodySize == 0) {
-    FUZZ_CHECK(!read, "an empty body read as an answer");
+    FUZZ_CHECK(read && bytes == response.body, "a body without a length not read to its end");
   } else if (verdict.length > bodySize) {
     FUZZ_CHECK(!read && code == fuzzhost::kCutCode, "a body shorter than its length not cut");
   } else {

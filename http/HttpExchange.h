@@ -57,7 +57,8 @@ bool SendRequest(platform::InetHandle request, const Text& body,
 // whole body was read: every read succeeded, the body holds exactly the
 // Content-Length that the server announced (reading stops there; a body
 // without one ends where the connection ends), and no more than
-// MaxResponseBytes. The reads ask for at most the first
+// MaxResponseBytes. An empty body (Content-Length 0, or none and nothing
+// before the end) is read as such. The reads ask for at most the first
 // available count and no more than has arrived, and each wait is bounded
 // by what remains of the check. A failure leaves its code as the
 // platform's last error: the failed read's own,

@@ -76,9 +76,14 @@ bool ReadResponse(platform::InetHandle request, TByteArr& body,
   // is not read at all.
   TBodyFraming framing;
   if (!ReadResponseHead(request, MaxResponseBytes, framing)) return false;
+  // No body: an empty answer, which the dialogues refuse as they refuse any
+  // reply without their values; one that lacks all its announced bytes was
+  // cut off.
+  if (framing.lengthKnown && framing.length == 0) return true;
   uint32_t available = 0;
-  if (!QueryAvailable(request, deadline, available) || available == 0) return false;
-  if (framing.lengthKnown && framing.length == 0) return false;  // no body
+  if (!QueryAvailable(request, deadline, available)) return false;
+  if (available == 0)
+    return !framing.lengthKnown || FailWith(platform::ERROR_INTERNET_CONNECTION_RESET);
   // One buffer per response, sized by the first available count, and never
   // larger than the most that is collected.
   const uint32_t size = available < MaxResponseBytes ? available : MaxResponseBytes;

@@ -44,12 +44,17 @@ bool IsStatusLine(const Line& line) {
 char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 // The value of a header line named `name` (any case), blanks around it
-// dropped; false for a line of another name.
-bool ValueOf(const Line& line, const char* name, Line& value) {
+// dropped; false for a line of another name. `blankBeforeColon` tells
+// whether blanks stood between the name and its colon, which HTTP forbids:
+// a client may then take the line for that header or for none.
+bool ValueOf(const Line& line, const char* name, Line& value, bool& blankBeforeColon) {
   size_t i = 0;
   for (; name[i]; ++i)
     if (i >= line.length || Lower(line.text[i]) != name[i]) return false;
+  const size_t nameEnd = i;
+  while (i < line.length && IsBlank(line.text[i])) ++i;
   if (i >= line.length || line.text[i] != ':') return false;
+  blankBeforeColon = i > nameEnd;
   size_t start = i + 1, end = line.length;
   while (start < end && IsBlank(line.text[start])) ++start;
   while (end > start && IsBlank(line.text[end - 1])) --end;
@@ -78,21 +83,22 @@ bool ParseResponseHead(const char* head, size_t length, uint32_t maxBody,
   size_t position = 0;
   Line line;
   if (!NextLine(head, length, position, line) || !IsStatusLine(line)) return false;
-  bool anyHeader = false, transferEncoded = false;
+  bool transferEncoded = false, lengthMalformed = false, blankBeforeColon = false;
   int lengths = 0;
   Line lengthValue = {nullptr, 0}, value;
   while (NextLine(head, length, position, line) && line.length > 0) {
-    anyHeader = true;
-    if (ValueOf(line, "content-length", value)) {
+    if (ValueOf(line, "content-length", value, blankBeforeColon)) {
       ++lengths;
       lengthValue = value;
-    } else if (ValueOf(line, "transfer-encoding", value)) {
+      lengthMalformed = lengthMalformed || blankBeforeColon;
+    } else if (ValueOf(line, "transfer-encoding", value, blankBeforeColon) &&
+               !blankBeforeColon) {  // written so, it frames nothing
       transferEncoded = true;
     }
   }
-  if (!anyHeader) return false;
   if (transferEncoded || lengths == 0) return true;
-  if (lengths > 1 || !ReadLength(lengthValue, maxBody, framing.length)) return false;
+  if (lengths > 1 || lengthMalformed || !ReadLength(lengthValue, maxBody, framing.length))
+    return false;
   framing.lengthKnown = true;
   return true;
 }

@@ -18,13 +18,12 @@ struct TBodyFraming {
 // Reads the head as the transport received it (status line, header lines,
 // the empty line; CR LF or bare LF), and accepts it when:
 // - its first line is a status line: "HTTP/1." and one digit, a space and
-//   three digits, then the end of the line or a space and any reason;
-// - at least one header line follows (a reply without a head reaches the
-//   caller of some transports as a bare "HTTP/1.0 200 OK");
+//   three digits, then the end of the line or a space and any reason; no
+//   header line need follow it;
 // - unless a Transfer-Encoding frames the body (the transport then takes
 //   it apart, and a Content-Length beside it means nothing), at most one
-//   Content-Length line, whose value, blanks around it aside, is all
-//   digits and no more than `maxBody`.
+//   Content-Length line, with no blank before its colon, whose value,
+//   blanks around it aside, is all digits and no more than `maxBody`.
 bool ParseResponseHead(const char* head, size_t length, uint32_t maxBody,
                        TBodyFraming& framing);
 

@@ -106,10 +106,13 @@ bool HttpSendRequestA(InetHandle request, const char* headers,
 // that succeeded: the status code as a number.
 bool HttpQueryInfoA(InetHandle request, uint32_t infoLevel, uint32_t* value);
 // HttpQueryInfoA into a text buffer of *length bytes, index 0, after a
-// send that succeeded: the raw head (HTTP_QUERY_RAW_HEADERS_CRLF). On success
-// the text with a zero after it, and in *length its length without the
-// zero. Where the buffer is too small (or null), false with
-// ERROR_INSUFFICIENT_BUFFER and in *length the bytes it needs.
+// send that succeeded: the raw head (HTTP_QUERY_RAW_HEADERS_CRLF), the lines
+// of the final response as the client read them. On success the text with
+// a zero after it, and in *length its length without the zero. Where the
+// buffer is too small (or null), false with ERROR_INSUFFICIENT_BUFFER and
+// in *length the bytes it needs. A head that the client made up rather
+// than read (WinINet's for a reply that is no HTTP) is never given: false
+// with ERROR_HTTP_INVALID_SERVER_RESPONSE.
 bool HttpQueryInfoA(InetHandle request, uint32_t infoLevel, char* buffer, uint32_t* length);
 // Flags 0.
 bool InternetQueryDataAvailable(InetHandle request,

@@ -263,14 +263,14 @@ class Accounts:
 # ---------------------------------------------------------------- replies
 
 SHAPE_KEYS = {"cut_after", "cut_by", "byte_ms", "trickle_ms", "burst", "delay_ms", "length",
-              "status_line", "lines", "line_end", "interim", "chunked", "chunk_size", "after",
-              "gzip"}
+              "status_line", "bare", "lines", "line_end", "interim", "chunked", "chunk_size",
+              "after", "gzip"}
 CUT_BY = ("close", "reset", "hang")
 CHUNKED = ("whole", "no_last")
 # Shapes that make a head or framing of their own: the connection is never
 # kept after them, so that nothing they sent can be read as a later reply.
-RAW_KEYS = {"status_line", "lines", "line_end", "interim", "chunked", "chunk_size", "after",
-            "gzip"}
+RAW_KEYS = {"status_line", "bare", "lines", "line_end", "interim", "chunked", "chunk_size",
+            "after", "gzip"}
 
 
 class Reply:
@@ -297,6 +297,8 @@ def check_shape(shape):
         raise ValueError("chunked must be one of %s" % ", ".join(CHUNKED))
     if "chunk_size" in shape and "chunked" not in shape:
         raise ValueError("chunk_size needs chunked")
+    if shape.get("bare") and set(shape) & {"lines", "chunked", "gzip"}:
+        raise ValueError("bare takes no header lines")
 
 
 def chunk_framing(body, shape):
@@ -313,10 +315,13 @@ def chunk_framing(body, shape):
 def shaped_head(reply, body, keep, echo_keep, version):
     """The head's lines: the status line (or `status_line`), the simulator's
     own headers, the framing's and the shape's `lines` ("{length}" in them
-    is the body's length)."""
+    is the body's length); `bare`: the status line alone."""
     shape = reply.shape
-    head = [shape.get("status_line",
-                      "HTTP/1.1 %d %s" % (reply.status, REASONS.get(reply.status, "Status"))),
+    status = shape.get("status_line",
+                       "HTTP/1.1 %d %s" % (reply.status, REASONS.get(reply.status, "Status")))
+    if shape.get("bare"):
+        return [status]
+    head = [status,
             "Date: %s" % email.utils.formatdate(usegmt=True),
             "Server: vorn-sim",
             "Cache-Control: private",
@@ -1159,6 +1164,10 @@ class Simulator:
             return fault
         if acc.get("fault") == "maintenance":
             return Reply(200, b"<html>maintenance</html>", "text/html", note="fault maintenance")
+        if acc.get("fault") == "empty_info":
+            return Reply(200, b"", "application/soap+xml; charset=utf-8", note="fault empty_info")
+        if acc.get("fault") == "no_info":
+            return soap_ok("GetCardInfo", CARD_NS, "")
         return soap_ok("GetCardInfo", CARD_NS, "<GetCardInfoResult>%s</GetCardInfoResult>"
                        % elements_xml(acc.get("info", {}), now))
 

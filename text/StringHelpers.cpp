@@ -67,10 +67,11 @@ Text TrimText(const Text& text) {
   return text.Substring(begin, end - begin);
 }
 
-Text ExtractBetween(const Text& text, const Text& open, const Text& close) {
-  size_t found = text.Find(open);
-  if (found == Text::npos) return Carrying(Text(), {&text, &open, &close});
-  const size_t valueStart = found + open.Length();
+Text ExtractBetween(const Text& text, const Text& open, const Text& close, bool* found) {
+  if (found) *found = false;
+  const size_t at = text.Find(open);
+  if (at == Text::npos) return Carrying(Text(), {&text, &open, &close});
+  const size_t valueStart = at + open.Length();
 
   const char* bytes = text.CStr();
   // At each position the slice as long as the close marker, shorter near
@@ -79,8 +80,10 @@ Text ExtractBetween(const Text& text, const Text& open, const Text& close) {
     size_t available = text.Length() - i;
     size_t sliceLength = close.Length() < available ? close.Length() : available;
     if (EqualIgnoringCase(bytes + i, bytes + i + sliceLength, close.CStr(),
-                          close.CStr() + close.Length()))
+                          close.CStr() + close.Length())) {
+      if (found) *found = true;
       return Carrying(text.Substring(valueStart, i - valueStart), {&open, &close});
+    }
   }
   return Carrying(Text(), {&text, &open, &close});
 }
@@ -89,12 +92,12 @@ Text ExtractBetween(const Text& text, const Text& open, const Text& close) {
 // place of the marker. Each template holds the marker once and nothing is
 // replaced inside an inserted key, so the tags are built by joining the
 // pieces, which spares the allocations of two replacements per element.
-Text GetTagValue(const Text& text, const Text& key) {
+Text GetTagValue(const Text& text, const Text& key, bool* found) {
   Text open("<", 1);
   open.Append(key);
   open.Append('>');
   Text close("</", 2);
   close.Append(key);
   close.Append('>');
-  return ExtractBetween(text, open, close);
+  return ExtractBetween(text, open, close, found);
 }

@@ -61,8 +61,10 @@ Text TextFromWide(uint32_t codePage, const char16_t* wide, int count);
 
 // What lies between the first `open` marker (exact case) and the first
 // `close` marker after it (any case); empty when either is missing.
-Text ExtractBetween(const Text& text, const Text& open, const Text& close);
+// `found`, when given, tells whether both were there.
+Text ExtractBetween(const Text& text, const Text& open, const Text& close,
+                    bool* found = nullptr);
 
 // The value of the first element written exactly "<key>", up to the first
-// "</key>" after it in any case.
-Text GetTagValue(const Text& text, const Text& key);
+// "</key>" after it in any case; `found` as for ExtractBetween.
+Text GetTagValue(const Text& text, const Text& key, bool* found = nullptr);

@@ -1,8 +1,10 @@
 // The internet client on WinINet: each call passes straight through, but
-// that no request follows a redirect. The layer keeps nothing: the core sets
-// the time-outs of every request itself.
+// that no request follows a redirect and that a head WinINet makes up is
+// not given as the server's. The layer keeps nothing: the core sets the
+// time-outs of every request itself.
 #include "platform/platform.h"
 
+#include <string.h>
 #include <windows.h>
 #include <wininet.h>
 
@@ -10,6 +12,19 @@ namespace platform {
 namespace {
 
 HINTERNET H(InetHandle handle) { return static_cast<HINTERNET>(handle); }
+
+// WinINet gives a reply that is no HTTP at all (a line of text, bytes that
+// end with the connection) as a status of 200 and this raw head, a status
+// line and no header line, which it made up (Wine 8, measured with the
+// simulator's probe). A server's own head of that one line comes the same,
+// so the head cannot be taken for what a server sent: it is refused as a
+// response that is not valid. Any other head, one without a header line
+// included, passes as WinINet gives it.
+constexpr char kMadeUpHead[] = "HTTP/1.0 200 OK\r\n\r\n";
+
+bool IsMadeUpHead(const char* head, DWORD length) {
+  return length == sizeof kMadeUpHead - 1 && memcmp(head, kMadeUpHead, length) == 0;
+}
 
 }  // namespace
 
@@ -71,6 +86,10 @@ bool HttpQueryInfoA(InetHandle request, uint32_t infoLevel, char* buffer, uint32
   DWORD size = *length;
   const BOOL ok = ::HttpQueryInfoA(H(request), infoLevel, buffer, &size, nullptr);
   *length = size;
+  if (ok && infoLevel == HTTP_QUERY_RAW_HEADERS_CRLF && IsMadeUpHead(buffer, size)) {
+    ::SetLastError(ERROR_HTTP_INVALID_SERVER_RESPONSE);
+    return false;
+  }
   return ok != FALSE;
 }
 

@@ -119,8 +119,8 @@ const Fault Faults[] = {
     // status line. libvorn.so fails the send: no valid response (12152).
     // Wine's WinINet lets the send succeed: with status 0, which fails the
     // check with the code the status query leaves (0); or with the line read
-    // as a reply without a head ("HTTP/1.0 200 OK" and no header line), which
-    // the module refuses (12152).
+    // as a reply whose head it makes up ("HTTP/1.0 200 OK" and no header
+    // line), which the Windows layer refuses (12152).
     {"closedWithoutAnAnswer", {}, "close_unanswered", "x", {Fails(0, 3), Fails(12152, 3)}},
     {"answerThatIsNotHttp", {}, "not_http", "x", Both(Fails(12152, 3))},
     // A body that ends before its Content-Length is a failure, however it
@@ -143,6 +143,15 @@ const Fault Faults[] = {
     {"contentLengthBeyond32BitsCut", {}, "wire_length_33bits", "x", Both(Fails(12152, 3))},
     {"contentLengthBeyond64BitsCut", {}, "wire_length_65bits", "x", Both(Fails(12152, 3))},
     {"firstLineNoStatusLine", {}, "wire_not_a_status_line", "x", Both(Fails(12152, 3))},
+    // A blank before a Content-Length's colon is malformed. Wine's WinINet
+    // drops a space there: its raw head holds "Content-Length: N", and its
+    // own number query reads N (the simulator's probe), so vorn.dll cannot
+    // see the blank and reads the body of that length. A tab it keeps as it
+    // came, and both builds refuse the head.
+    {"contentLengthBlankBeforeColon", {}, "wire_length_blank_before_colon", "x",
+     {Succeeds(3), Fails(12152, 3)}, 31.5, "wire"},
+    {"contentLengthTabBeforeColon", {}, "wire_length_tab_before_colon", "x",
+     Both(Fails(12152, 3))},
     // Bytes past the announced length in the same write are never read:
     // the tariff that follows the reply is not shown.
     {"bytesPastTheLength", {}, "wire_past_length", "x", Both(Succeeds(3)), 31.5, ""},
@@ -163,6 +172,13 @@ const Fault Faults[] = {
     {"chunkedWithATrailer", {}, "wire_chunked_trailer", "x", Both(Succeeds(3)), 31.5, "wire"},
     {"chunkedBesideContentLength", {}, "wire_chunked_and_length", "x", Both(Succeeds(3)), 31.5,
      "wire"},
+    // A status line alone, the body to the close. Wine's WinINet gives a
+    // reply that is no HTTP as this very head, "HTTP/1.0 200 OK" and no
+    // header line, so vorn.dll cannot take that one for a server's and
+    // refuses it (12152); libvorn.so has each head as it came.
+    {"statusLineAloneAsWineMakesItUp", {}, "wire_no_header_lines", "x",
+     {Fails(12152, 3), Succeeds(3)}, 31.5, "wire"},
+    {"statusLineAlone", {}, "wire_no_header_lines_11", "x", Both(Succeeds(3)), 31.5, "wire"},
     // A card answer counts only as a whole SOAP answer to its operation: a
     // reply cut where only its text can tell (no Content-Length, a close
     // without TLS close_notify), a page that is not SOAP, or bytes that do
@@ -174,10 +190,15 @@ const Fault Faults[] = {
     {"cardChunkedCutWithoutLastChunk", {}, "5557000004", "x",
      {Fails(12152, 3).Requests(3), Fails(12031, 3).Requests(3)}},
     {"cardBytesPastTheLength", {}, "5557000005", "x", Both(Succeeds(3)), 61.5, ""},
+    // An empty card information, and a whole one whose response element
+    // holds none of its values: no balance of 0, no sign-off.
+    {"cardEmptyBody", {}, "5557000006", "x", Both(Fails(12152, 3).Requests(3))},
+    {"cardEmptyResponseElement", {}, "5557000007", "x", Both(Fails(12152, 3).Requests(3))},
     {"status301", {}, "status301", "x", Both(Fails(0, 3).Requests(1))},
     {"status404", {}, "status404", "x", Both(Fails(0, 3))},
     {"status500", {}, "status500", "x", Both(Fails(0, 3))},
-    {"status200EmptyBody", {}, "empty200", "x", Both(Fails(0, 3))},
+    // An empty body (Content-Length: 0) is an answer without values.
+    {"status200EmptyBody", {}, "empty200", "x", Both(Invalid(3))},
     {"oneMebibyteBody", {}, "big1m", "x", Both(Succeeds(10)), 1048.576},
     {"fourMebibyteBody", {}, "big4m", "x", Both(Succeeds(10)), 4194.304, "4 MiB"},
     // Longer bodies are not collected: announced, they are not read at all,

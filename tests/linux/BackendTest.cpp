@@ -2,8 +2,8 @@
 // tests' own, with the arguments that the core passes: time-outs handed
 // down and overridden, header lines added and replaced as the server sees
 // them, a send that returns with the response's head while the body is
-// pulled piece by piece, proxies from the environment, and xdg-open
-// without a shell.
+// pulled piece by piece, the raw head as it came, proxies from the
+// environment, and xdg-open without a shell.
 #include <errno.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -202,6 +202,53 @@ TEST_F(Backend, TheRawHeadIsTheFinalResponsesAsReceived) {
   uint32_t length = needed;
   ASSERT_TRUE(HttpQueryInfoA(e.request, HTTP_QUERY_RAW_HEADERS_CRLF, &text[0], &length));
   EXPECT_EQ(text.substr(0, length), head);
+}
+
+// The body, read until the client says it has ended.
+std::string ReadToTheEnd(InetHandle request) {
+  std::string body;
+  char buffer[4096];
+  uint32_t read = 0;
+  while (InternetReadFile(request, buffer, sizeof buffer, &read) && read > 0)
+    body.append(buffer, read);
+  return body;
+}
+
+// Heads that libcurl frames no body by reach the core as they came, the
+// body then ending with the connection: a status line alone, a
+// Content-Length with a blank before its colon. An empty body ends at once.
+TEST_F(Backend, HeadsWithoutFramingComeAsReceivedAndTheBodyEndsWithTheConnection) {
+  const std::string digestOfX = "9DD4E461268C8034F5C8564E155C67A6";
+  const struct {
+    const char* login;
+    const char* line;  // in the head, with its CR LF
+  } cases[] = {
+      {"wire_no_header_lines", "HTTP/1.0 200 OK\r\n\r\n"},
+      {"wire_length_blank_before_colon", "\r\nContent-Length : "},
+      {"empty200", "\r\nContent-Length: 0\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.login);
+    Exchange e;
+    ASSERT_TRUE(e.Send(std::string("Login=") + c.login + "&Password=" + digestOfX + "\r\n"));
+    const std::string head = e.Head();
+    EXPECT_NE(head.find(c.line), std::string::npos) << head;
+    uint32_t available = 1;
+    ASSERT_TRUE(InternetQueryDataAvailable(e.request, &available, 0, 0));
+    const std::string body = ReadToTheEnd(e.request);
+    if (std::string(c.login) == "empty200") {
+      EXPECT_EQ(available, 0u);
+      EXPECT_EQ(body, "");
+    } else {
+      ASSERT_GT(body.size(), 14u);
+      EXPECT_EQ(body.substr(body.size() - 14), "</card_info>\r\n");
+      EXPECT_NE(body.find("<money>31.5</money>"), std::string::npos);
+    }
+    const size_t announced = head.find("Content-Length : ");
+    if (announced != std::string::npos) {
+      EXPECT_EQ(strtoul(head.c_str() + announced + 17, nullptr, 10), body.size());
+    }
+  }
 }
 
 // A head that never ends, as fast as it comes: the send fails once the

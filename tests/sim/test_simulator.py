@@ -525,11 +525,22 @@ class SimulatorTest(unittest.TestCase):
             self.assertEqual(size + b"\r\n" + doc + b"\r\n" + tail, body, login)
         head, _ = split(raw("wire_chunked_and_length"))
         self.assertIn("Content-Length: 3", head)
+        # a status line alone, the body to the close
+        self.assertEqual(b"HTTP/1.0 200 OK\r\n\r\n" + doc, raw("wire_no_header_lines"))
+        self.assertEqual(b"HTTP/1.1 200 OK\r\n\r\n" + doc, raw("wire_no_header_lines_11"))
+        # a blank or a tab before the colon of the one Content-Length line
+        for login, line in (("wire_length_blank_before_colon", "Content-Length : %d"),
+                            ("wire_length_tab_before_colon", "Content-Length\t: %d")):
+            head, body = split(raw(login))
+            self.assertEqual([line % len(doc)], [l for l in head if "Length" in l], login)
+            self.assertIn("Connection: close", head)
+            self.assertEqual(doc, body, login)
 
-        # card information gzipped, or a maintenance page, over TLS
-        def card_info(card):
+        # card information gzipped, a maintenance page, an empty body, or an
+        # empty response element, over TLS
+        def card_info(card, realm=1):
             c = Conn(CARDS_HOST, CARDS_PORT, tls=True)
-            r = c.sign_in(1, card)
+            r = c.sign_in(realm, card)
             r = c.soap("GetCardInfo", CARD_NS, [("sessionID", r.tag("sessionID")),
                                                 ("userIP", r.tag("userIP"))])
             c.close()
@@ -539,6 +550,11 @@ class SimulatorTest(unittest.TestCase):
         self.assertEqual("gzip", r.header("Content-Encoding"))
         self.assertIn(b"<MONEY>61.5</MONEY>", gzip.decompress(r.body))
         self.assertEqual(b"<html>maintenance</html>", card_info("5557000002").body)
+        r = card_info("5557000006")
+        self.assertEqual((b"", "0"), (r.body, r.header("Content-Length")))
+        answer = ET.fromstring(card_info("5557000007", 2).body)
+        response = answer.find(".//{%s}GetCardInfoResponse" % CARD_NS)
+        self.assertEqual((0, None), (len(response), response.text))
 
     def test_xml_text_in_card_values(self):
         # escaped text and character references as an XML peer writes them;

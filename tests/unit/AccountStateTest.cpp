@@ -131,7 +131,6 @@ const NetworkFailure NetworkFailures[] = {
        r.statusError = 12150;
        s.responses.push_back(r);
      }, 12150, 1},
-    {"emptyBody", [](fake::ScriptData& s) { s.responses.push_back(Ok("")); }, 0, 1},
     {"availabilityFails", [](fake::ScriptData& s) {
        fake::Response r = Ok("<code>0</code>");
        r.availableFails = true;

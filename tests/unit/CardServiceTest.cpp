@@ -250,6 +250,16 @@ const CardFailure CardFailures[] = {
      Ok(SoapReply(std::string("<GetCardInfoResult>") + AllFields + "</GetCardInfoResult>")), "2",
      false, 12152, 3, ""},
     {"cardInfoWithPrefixes", 2, Ok(WithPrefixes(AllFields)), "0", true, 0, 4, "Comment"},
+    // An empty answer, or a whole one that holds none of the card's values:
+    // neither is read as a balance of 0 (12152).
+    {"cardInfoEmptyBody", 2, Ok(""), "2", false, 12152, 3, ""},
+    {"cardInfoPastAContentLengthOfZero", 2, support::Announcing(CardInfoReply(AllFields), 0), "2",
+     false, 12152, 3, ""},
+    {"cardInfoWithAnEmptyResponse", 2,
+     Ok(SoapReply("<GetCardInfoResponse xmlns=\"VORN-CARDS-USER-SERVICE\"/>")), "0", false,
+     12152, 3, ""},
+    {"cardInfoWithAnEmptyResult", 2, Ok(CardInfoReply("")), "2", false, 12152, 3, ""},
+    {"realm3CardInfoWithAnEmptyResult", 2, Ok(CardInfoReply("")), "3", false, 12152, 3, ""},
     {"activeServicesMaintenancePage", 3, Ok(Maintenance), "3", true, 0, 5, ""},
     {"realmLookupSendFails", 0, support::SendFails(12002), "2", false, 12002, 0, ""},
     {"signInStatus500", 1, Broken(500), "2", false, 0, 2, ""},
@@ -293,6 +303,54 @@ TEST_P(CardServiceFailure, EndsAsTheDialogueSays) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Steps, CardServiceFailure, ::testing::ValuesIn(CardFailures),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Which values make a card information an answer: any one of those that
+// its realm reads, present even if empty; what is missing beside it reads
+// as 0 or empty. Values that only other realms read do not count.
+struct HeldCase {
+  const char* name;
+  const char* realm;
+  std::string fields;
+  bool success;
+  double money, overdraft;  // on success
+};
+
+void PrintTo(const HeldCase& c, std::ostream* os) { *os << c.name; }
+
+const HeldCase HeldCases[] = {
+    {"onlyTheOverdraft", "3", "<ACCOUNT_OVERDRAFT>100</ACCOUNT_OVERDRAFT>", true, 0, 100},
+    {"onlyTheBalance", "0", "<ACCOUNT_MONEY>-3.5</ACCOUNT_MONEY>", true, -3.5, 0},
+    {"onlyAnEmptyBalance", "1", "<MONEY></MONEY>", true, 0, 0},
+    {"onlyTheTariff", "2", "<TARIF_PLAN_COMMENT>Comment</TARIF_PLAN_COMMENT>", true, 0, 0},
+    {"onlyARegistrationDate", "2", "<REG_DATE>2024-02-14T15:12:00</REG_DATE>", true, 0, 0},
+    {"onlyTheBalanceOfOtherRealms", "1", "<ACCOUNT_MONEY>22.25</ACCOUNT_MONEY>", false, 0, 0},
+    {"onlyTheRealm1Balance", "0", "<MONEY>11.5</MONEY>", false, 0, 0},
+    {"onlyATariffThatRealm3DoesNotRead", "3", "<TARIF_PLAN_COMMENT>Comment</TARIF_PLAN_COMMENT>",
+     false, 0, 0},
+    {"onlyDatesOutsideRealm2", "0", "<REG_DATE>2024-02-14T15:12:00</REG_DATE>", false, 0, 0},
+    {"aBalanceWithoutItsEndTag", "0", "<ACCOUNT_MONEY>22.25", false, 0, 0},
+};
+
+class CardInformationValues : public ::testing::TestWithParam<HeldCase> {};
+
+TEST_P(CardInformationValues, AnswerWhenTheCardHoldsAnyValueOfItsRealm) {
+  fake::Reset();
+  ScriptDialogue(GetParam().realm, GetParam().fields);
+  const auto out = Check(Card, "pw");
+  if (GetParam().success) {
+    ASSERT_EQ(out.result, -1) << out.error;
+    EXPECT_EQ(out.money, GetParam().money);
+    EXPECT_EQ(out.overdraft, GetParam().overdraft);
+  } else {
+    EXPECT_EQ(out.result, 0);
+    EXPECT_EQ(std::string(out.error), ConnectionFailure(12152));
+    EXPECT_TRUE(out.ValuesUntouched());
+    EXPECT_EQ(fake::Sent().size(), 3u) << "no sign-off, no phone services";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Held, CardInformationValues, ::testing::ValuesIn(HeldCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(CardService, ASignOffThatCannotConnectLeavesTheResult) {

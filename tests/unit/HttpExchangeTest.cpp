@@ -60,6 +60,10 @@ const ReadCase ReadCases[] = {
     {"failedReadMidway", ReadFailsAt(2, 12030), false, 12030},
     {"failedReadAtTheEnd", ReadFailsAt(4, 10054), false, 10054},
     {"shorterThanAnnounced", Announcing("<code>0</code>", 15), false, 12031},
+    // An empty body is read as one; the dialogues refuse it as an answer.
+    {"emptyWithoutLength", Ok(""), true, 0},
+    {"emptyAsAnnounced", Announcing("", 0), true, 0},
+    {"nothingOfTheAnnouncedLength", Announcing("", 14), false, 12031},
     {"announcedBeyondTheLimit", Announcing("x", int64_t{MaxResponseBytes} + 1), false, 12152},
     {"exactlyTheLimit", InPieces(Limit, 65536), true, 0},
     {"exactlyTheLimitAnnounced", Announcing(Limit, MaxResponseBytes), true, 0},

@@ -37,12 +37,19 @@ const HeadCase HeadCases[] = {
     {"http10", Head("HTTP/1.0 200 OK\r\nContent-Length: 33\r\n")},
     {"blanksAroundTheLength", Head200("content-length: \t33 \r\n")},
     {"leadingZeros", Head200("Content-Length: 00033\r\n")},
+    // A status line alone: the body ends with the connection. (The Windows
+    // layer refuses the one such head that WinINet makes up.)
+    {"statusLineAlone", Head("HTTP/1.0 200 OK\r\n")},
+    {"statusLineAloneBareLineFeeds", "HTTP/1.1 200 OK\n\n"},
     // The transport took the chunks apart; a length beside them means nothing.
     {"chunked", Head200("Transfer-Encoding: chunked\r\n")},
     {"chunkedWithALength", Head200("Transfer-Encoding: chunked\r\nContent-Length: 3\r\n")},
     {"chunkedWithAFalseLength", Head200("Content-Length: 12abc\r\nTransfer-Encoding: chunked\r\n")},
+    {"chunkedWithABlankBeforeTheLengthsColon",
+     Head200("Transfer-Encoding: chunked\r\nContent-Length : 3\r\n")},
     // Bytes past the announced length never reach the module.
     {"bytesPastTheLength", Head200("Content-Length: 33\r\n"), Reply + "<tarif>EVIL</tarif>"},
+    {"bytesPastALengthOfZero", Head200("Content-Length: 0\r\n"), Reply, true, ""},
     {"lengthOfTheLimit", Head200("Content-Length: 4194304\r\n"), std::string(MaxResponseBytes, 'x'),
      true, std::string(MaxResponseBytes, 'x')},
     // Refused: the body is not read.
@@ -53,12 +60,12 @@ const HeadCase HeadCases[] = {
     {"negativeLength", Head200("Content-Length: -1\r\n"), Reply, false},
     {"signedLength", Head200("Content-Length: +33\r\n"), Reply, false},
     {"emptyLength", Head200("Content-Length:\r\n"), Reply, false},
+    {"blankBeforeTheColon", Head200("Content-Length : 33\r\n"), Reply, false},
+    {"tabBeforeTheColon", Head200("content-length\t: 33\r\n"), Reply, false},
     {"lengthBeyondTheLimit", Head200("Content-Length: 4194305\r\n"), Reply, false},
     {"lengthBeyond32Bits", Head200("Content-Length: 4294967329\r\n"), Reply, false},
     {"lengthBeyond64Bits", Head200("Content-Length: 18446744073709551649\r\n"), Reply, false},
     {"notAStatusLine", Head("XYZZY 2OO Garbage\r\nContent-Length: 5\r\n"), Reply, false},
-    // What Wine's WinINet shows for a reply that is no HTTP at all.
-    {"statusLineAlone", Head("HTTP/1.0 200 OK\r\n"), Reply, false},
     {"otherVersion", Head("HTTP/2 200 OK\r\nContent-Length: 33\r\n"), Reply, false},
     {"fourDigitStatus", Head("HTTP/1.1 2000 OK\r\nContent-Length: 33\r\n"), Reply, false},
     {"statusWithLetters", Head("HTTP/1.1 2OO OK\r\nContent-Length: 33\r\n"), Reply, false},

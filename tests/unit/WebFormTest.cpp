@@ -91,6 +91,7 @@ const ReplyCase ReplyCases[] = {
     {"negativeCode", "<code>-1</code><msg>m</msg>", false, "m", 0, 0, 0},
     {"nonZeroCodeWithoutMessage", "<code>7</code>", false, "", 0, 0, 0},
     {"noCode", "<result>0</result>", false, InvalidAnswer(), 0, 0, 0},
+    {"emptyBody", "", false, InvalidAnswer(), 0, 0, 0},
     {"codeInCapitals", "<CODE>0</CODE>", false, InvalidAnswer(), 0, 0, 0},
     {"codeWithoutEndTag", "<code>0<money>4</money>", true, "", 4, 0, 0},
     {"emptyCode", "<code></code><money>5</money>", true, "", 5, 0, 0},
