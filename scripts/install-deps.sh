@@ -67,6 +67,9 @@ have pkg-config || need="$need pkg-config"
 have dh || need="$need debhelper"
 have dpkg-buildpackage || need="$need dpkg-dev"
 have lintian || need="$need lintian"
+# The source package is built in a clean Debian root that debootstrap
+# makes.
+have debootstrap || need="$need debootstrap"
 # The fuzz targets' input splitter and libFuzzer itself; the replay of the
 # corpora in make test needs the header.
 ls /usr/lib/llvm-*/lib/clang/*/include/fuzzer/FuzzedDataProvider.h >/dev/null 2>&1 ||

@@ -1,6 +1,7 @@
 #!/bin/sh
-# Builds the Debian packages with scripts/deb.sh (which runs lintian: no
-# error, no warning) into OUT, and checks what they hold: each package its
+# Builds the Debian source package and the packages with scripts/deb.sh
+# (in a clean root as root; lintian on the .dsc and the packages: no error,
+# no warning) into OUT, and checks what they hold: each package its
 # files and no other, the library as libvorn.so.VERSION with its links, the
 # binaries hardened (hardening-check, with the control-flow line skipped
 # where even a trivial library fails it, as tests/release/hardening.sh
