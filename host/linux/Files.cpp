@@ -148,6 +148,17 @@ bool Names(const std::string& path, int fd) {
          named.st_dev == opened.st_dev && named.st_ino == opened.st_ino;
 }
 
+// Takes the lock on `fd`, waiting while another run holds it. A file
+// system that has no locks counts as locked: there, runs that write the
+// same file at once are the user's to avoid, as before locks.
+bool Lock(int fd) {
+  while (flock(fd, LOCK_EX) != 0) {
+    if (errno == ENOLCK || errno == EOPNOTSUPP) return true;
+    if (errno != EINTR) return false;
+  }
+  return true;
+}
+
 // Removes the temporary file that a run left at `temporary` once no run
 // holds it (a run that is killed leaves its file unlocked): it waits for
 // the lock, and leaves the file to the run that renamed it meanwhile. What
@@ -160,7 +171,7 @@ bool RemoveStale(const std::string& temporary) {
                      ? open(temporary.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC)
                      : -1;
   if (fd < 0) return unlink(temporary.c_str()) == 0 || errno == ENOENT;
-  bool ok = flock(fd, LOCK_EX) == 0;
+  bool ok = Lock(fd);
   if (ok && Names(temporary, fd)) ok = unlink(temporary.c_str()) == 0 || errno == ENOENT;
   const int error = errno;
   close(fd);
@@ -178,7 +189,7 @@ int CreateTemporary(const std::string& temporary) {
                         O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd >= 0) {
       // Another run may have taken it for stale and removed it before the lock.
-      if (flock(fd, LOCK_EX) == 0 && Names(temporary, fd)) return fd;
+      if (Lock(fd) && Names(temporary, fd)) return fd;
       close(fd);
     } else if (errno != EEXIST || !RemoveStale(temporary)) {
       return -1;

@@ -16,8 +16,8 @@ and the native vorn, with the real module against the provider simulator
   file is replaced when that fails), refuses a link that others planted,
   never writes into what others planted at the temporary file's name,
   leaves at most one temporary file however often runs are killed, lets a
-  second run wait for the first, and leaves the file alone when the new
-  one cannot be written.
+  second run wait for the first, works on a file system without locks,
+  and leaves the file alone when the new one cannot be written.
 - ReaderGone: a reader that closes the pipe early ends the host quietly.
 - ProgressLine: the progress line on a pseudo-terminal.
 
@@ -772,6 +772,25 @@ class OutputFile(unittest.TestCase):
         self.assertEqual(os.listdir(folder), ["vorn.prom"])
         with open(target, encoding="utf-8") as f:
             assert_prometheus(self, f.read(), [web_load(42)])
+
+    def test_a_file_system_without_locks(self):
+        """Where flock fails with ENOLCK or EOPNOTSUPP (strace injects it),
+        as on a file system without locks, the file is still replaced, and
+        a temporary file that a killed run left is still removed."""
+        host = self.native_host()
+        for error in ["ENOLCK", "EOPNOTSUPP"]:
+            with self.subTest(error=error):
+                folder, target, accounts = self.prepare()
+                stale = os.path.join(folder, ".vorn.prom.vorn-tmp")
+                with open(stale, "w") as f:
+                    f.write("left by a killed run\n")
+                done, calls = self.traced(host, accounts, target, "flock",
+                                          ["flock:error=" + error])
+                self.assertEqual((done.returncode, done.stderr), (0, b""))
+                self.assertTrue(calls and all(error in c for c in calls), calls)
+                self.assertEqual(os.listdir(folder), ["vorn.prom"])
+                with open(target, encoding="utf-8") as f:
+                    assert_prometheus(self, f.read(), SMALL)
 
     def test_two_runs_at_once_write_whole_files(self):
         """Two runs that write the same file at once, each held 0.3 s in
