@@ -50,7 +50,7 @@ dpkg-deb -x "$test/debs/libvorn1_${version}_$arch.deb" "$work/pkg"
 dpkg-deb -x "$test/debs/vorn_${version}_$arch.deb" "$work/pkg"
 install -d -m 700 "$root/var/lib/private" "$root/var/lib/private/vorn"
 for days in 2 1; do
-  env -u VORN_NETNS_ACTIVE -u VORN_SIM_CONTROL TZ=UTC \
+  env -u VORN_NETNS_ACTIVE -u VORN_SIM_CONTROL TZ=UTC timeout 120 \
     faketime "$(date -u -d "-$days days" '+%F %T')" "$src/scripts/netns-run" \
     "$work/pkg/usr/bin/vorn" check-all "$root/etc/vorn/accounts" --record \
     --history "$root/var/lib/private/vorn/history.sqlite3" >"$work/seed.log" 2>&1 ||
@@ -68,9 +68,9 @@ in_container update-ca-certificates >/dev/null 2>&1 || fail "update-ca-certifica
 in_container systemd-run -q --unit=service-test-sim python3 "$src/simulator/vorn_sim.py" \
   --cert-dir /srv/vorn-test/sim --hosts-file /srv/vorn-test/hosts ||
   fail "starting the simulator"
-in_container sh -c 'apt-get install -y /srv/vorn-test/debs/*.deb' >"$work/install.log" 2>&1 ||
+in_container timeout 300 sh -c 'apt-get install -y /srv/vorn-test/debs/*.deb' >"$work/install.log" 2>&1 ||
   { cat "$work/install.log"; echo "FAIL: apt-get install"; exit 1; }
-# until URL: waits (15 s at most) for URL to answer inside.
+# until_answers URL: waits (15 s at most) for URL to answer inside.
 until_answers() {
   tries=0
   until in_container curl -sf -m 2 -o /dev/null "$1"; do
@@ -135,7 +135,7 @@ fi
 in_container systemctl enable --now vorn.timer >/dev/null 2>&1 || fail "systemctl enable --now vorn.timer"
 next=$(in_container systemctl show -P NextElapseUSecRealtime vorn.timer)
 [ -n "$next" ] || fail "vorn.timer has no next run"
-in_container systemd-analyze security vorn.service --no-pager >"$work/security" 2>&1 || true
+in_container timeout 120 systemd-analyze security vorn.service --no-pager >"$work/security" 2>&1 || true
 level=$(sed -n 's/.*Overall exposure level for vorn.service: \([0-9.]*\).*/\1/p' "$work/security")
 awk -v l="${level:-99}" 'BEGIN { exit !(l <= 1.6) }' ||
   fail "systemd-analyze security rates vorn.service ${level:-?}, worse than 1.6"
