@@ -28,6 +28,9 @@ mkdir -p "$test/debs"
 for package in libvorn1 vorn; do
   cp "$out/${package}_${version}_$arch.deb" "$test/debs/"
 done
+# The simulator, copied in: the source may lie under /tmp, which the
+# container mounts a tmpfs of its own over.
+cp -r "$src/simulator" "$test/simulator"
 sh "$src/simulator/make_certs.sh" "$test/sim" >"$test/make_certs.log" 2>&1 ||
   { cat "$test/make_certs.log"; echo "FAIL: making the test certificates"; exit 1; }
 cp "$test/sim/ca.crt" "$root/usr/local/share/ca-certificates/vorn-test-ca.crt"
@@ -65,7 +68,7 @@ if [ -n "${skip_reason:-}" ]; then
 fi
 echo "booted: systemd $(in_container systemctl --version | sed -n '1s/^systemd \([0-9]*\).*/\1/p') as PID 1 of service-test-$$"
 in_container update-ca-certificates >/dev/null 2>&1 || fail "update-ca-certificates"
-in_container systemd-run -q --unit=service-test-sim python3 "$src/simulator/vorn_sim.py" \
+in_container systemd-run -q --unit=service-test-sim python3 /srv/vorn-test/simulator/vorn_sim.py \
   --cert-dir /srv/vorn-test/sim --hosts-file /srv/vorn-test/hosts ||
   fail "starting the simulator"
 in_container timeout 300 sh -c 'apt-get install -y /srv/vorn-test/debs/*.deb' >"$work/install.log" 2>&1 ||
@@ -79,7 +82,11 @@ until_answers() {
     sleep 0.3
   done
 }
-until_answers http://127.0.0.1:8099/ready || { fail "the simulator did not start"; exit 1; }
+until_answers http://127.0.0.1:8099/ready || {
+  in_container journalctl -u service-test-sim --no-pager | tail -20
+  echo "FAIL: the simulator did not start"
+  exit 1
+}
 
 # ---- the runs
 prom=/var/lib/prometheus/node-exporter/vorn.prom
