@@ -66,8 +66,10 @@ bench: windows linux
 # lib/x86_64-linux-gnu.
 # make dist: the release packages in dist/ (scripts/dist.sh), the same bytes
 # from any clean clone; their times are the last commit's.
-# make deb: the Debian packages libvorn1, libvorn-dev and vorn, built from
-# debian/ in a copy of the tree under build/deb (scripts/deb.sh).
+# make deb: the Debian source package and the packages libvorn1, libvorn-dev
+# and vorn, built from debian/ in a copy of the tree under build/deb, as
+# root in a clean Debian root made once under build/deb-root, and linted
+# (scripts/deb.sh).
 PREFIX ?= /usr/local
 LIBDIR ?= lib
 VERSION := $(shell sed -n 1p VERSION)

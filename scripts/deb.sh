@@ -1,9 +1,14 @@
 #!/bin/sh
-# Builds the Debian packages libvorn1, libvorn-dev and vorn from debian/
-# with dpkg-buildpackage, in a clean copy of the tree under OUT, so that
-# neither build/ nor debian/ of the tree is touched; the .deb files land in
-# OUT. Then lints them with lintian, which must report no error and no
-# warning (debian/*.lintian-overrides give each override's reason).
+# Builds the Debian source package vorn (.dsc) and the binary packages
+# libvorn1, libvorn-dev and vorn from debian/ with dpkg-buildpackage, from
+# a clean copy of the tree, so that neither build/ nor debian/ of the tree
+# is touched; everything it makes lands in OUT. As root the build runs in a
+# clean Debian root that holds only build-essential and the Build-Depends
+# (scripts/deb-clean-build.sh; the root is made once, in
+# build/deb-root/ or $VORN_DEB_ROOT, from the Debian mirror), which shows
+# that the Build-Depends are complete; otherwise on this machine. Then
+# lints the .dsc and the packages with lintian, which must report no error
+# and no warning (there are no overrides).
 #
 # Usage: scripts/deb.sh OUT
 set -eu
@@ -28,8 +33,14 @@ if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
   SOURCE_DATE_EPOCH=$(git -C "$root" log -1 --format=%ct 2>/dev/null) || unset SOURCE_DATE_EPOCH
 fi
 [ -n "${SOURCE_DATE_EPOCH:-}" ] && export SOURCE_DATE_EPOCH
-(cd "$tree" && dpkg-buildpackage -b -us -uc) >"$out/build.log" 2>&1 ||
-  { tail -40 "$out/build.log"; echo "deb: dpkg-buildpackage failed, see $out/build.log" >&2; exit 1; }
+if [ "$(id -u)" = 0 ]; then
+  unshare -m --propagation private sh "$root/scripts/deb-clean-build.sh" \
+    "${VORN_DEB_ROOT:-$root/build/deb-root}" "$tree" "$out"
+else
+  echo "deb: not root, so built on this machine, not in a clean root (that needs mount and chroot)"
+  (cd "$tree" && dpkg-buildpackage -us -uc) >"$out/build.log" 2>&1 ||
+    { tail -40 "$out/build.log"; echo "deb: dpkg-buildpackage failed, see $out/build.log" >&2; exit 1; }
+fi
 rm -rf "$tree"
-ls "$out"/*.deb
+ls "$out"/*.dsc "$out"/*.deb
 lintian --fail-on error,warning "$out"/*.changes

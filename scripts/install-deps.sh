@@ -74,6 +74,12 @@ have pkg-config || need="$need pkg-config"
 have dh || need="$need debhelper"
 have dpkg-buildpackage || need="$need dpkg-dev"
 have lintian || need="$need lintian"
+# The source package is built in a clean Debian root that debootstrap
+# makes; the packaged service runs under a real systemd booted in a
+# container (systemd-nspawn), where the node exporter reads its file.
+have debootstrap || need="$need debootstrap"
+have systemd-nspawn || need="$need systemd-container"
+have prometheus-node-exporter || need="$need prometheus-node-exporter"
 # The fuzz targets' input splitter and libFuzzer itself; the replay of the
 # corpora in make test needs the header.
 ls /usr/lib/llvm-*/lib/clang/*/include/fuzzer/FuzzedDataProvider.h >/dev/null 2>&1 ||

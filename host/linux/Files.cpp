@@ -1,16 +1,20 @@
 // Implementation of the files seam for Linux: the accounts file read
 // through one descriptor, whose mode is checked first (fstat), and the
-// output written to a mkostemp file beside the file that its name leads to,
-// then rename(2)d over that file, and the folder synced.
+// output written to a temporary file of a fixed name beside the file that
+// its name leads to, made new and held under a lock (flock), then
+// rename(2)d over that file, and the folder synced.
 #include "host/output/Files.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 namespace host {
 namespace {
@@ -109,28 +113,108 @@ bool FollowLinks(const std::string& path, std::string* target) {
   return false;
 }
 
+// Whether this process counts `group` among its groups.
+bool InGroup(gid_t group) {
+  if (getegid() == group) return true;
+  const int count = getgroups(0, nullptr);
+  std::vector<gid_t> groups(count > 0 ? static_cast<size_t>(count) : 0);
+  const int n = groups.empty() ? 0 : getgroups(count, groups.data());
+  return n > 0 && std::find(groups.begin(), groups.begin() + n, group) != groups.begin() + n;
+}
+
 // The new file gets the old one's owner and group where this user may give
-// them (root may), else at least its group (an owner who belongs to it
-// may), and the old file's permissions; with no old file, those of a new
-// file (0666 less the umask). So a collector that reads the file as
-// another user or through its group reads it as before.
-bool TakeOver(int fd, const struct stat* old) {
-  if (old == nullptr) {
-    const mode_t mask = umask(0);
-    umask(mask);
-    return fchmod(fd, 0666 & ~mask) == 0;
+// them (root may give both, another user a group he is in), and its
+// permissions. Only what differs is changed, so that a service whose
+// system-call filter forbids chown never calls it on a file of its own.
+bool TakeOver(int fd, const struct stat& old) {
+  struct stat now;
+  if (fstat(fd, &now) != 0) return false;
+  const bool root = geteuid() == 0;
+  const bool owner = old.st_uid != now.st_uid && root;
+  const bool group = old.st_gid != now.st_gid && (root || InGroup(old.st_gid));
+  if ((owner || group) &&
+      fchown(fd, owner ? old.st_uid : static_cast<uid_t>(-1),
+             group ? old.st_gid : static_cast<gid_t>(-1)) != 0 &&
+      owner && group && InGroup(old.st_gid))
+    (void)!fchown(fd, static_cast<uid_t>(-1), old.st_gid);
+  if ((now.st_mode & 07777) == (old.st_mode & 0777)) return true;
+  return fchmod(fd, old.st_mode & 0777) == 0;
+}
+
+// Whether `fd` is the file that `path` names (not following a link).
+bool Names(const std::string& path, int fd) {
+  struct stat named, opened;
+  return lstat(path.c_str(), &named) == 0 && fstat(fd, &opened) == 0 &&
+         named.st_dev == opened.st_dev && named.st_ino == opened.st_ino;
+}
+
+// Takes the lock on `fd`, waiting while another run holds it. A file
+// system that has no locks counts as locked: there, runs that write the
+// same file at once are the user's to avoid, as before locks.
+bool Lock(int fd) {
+  while (flock(fd, LOCK_EX) != 0) {
+    if (errno == ENOLCK || errno == EOPNOTSUPP) return true;
+    if (errno != EINTR) return false;
   }
-  if (fchown(fd, old->st_uid, old->st_gid) != 0)
-    (void)!fchown(fd, static_cast<uid_t>(-1), old->st_gid);
-  return fchmod(fd, old->st_mode & 0777) == 0;
+  return true;
+}
+
+// Removes the temporary file that a run left at `temporary` once no run
+// holds it (a run that is killed leaves its file unlocked): it waits for
+// the lock, and leaves the file to the run that renamed it meanwhile. What
+// is not a regular file, or is not this user's to read, is removed unread;
+// a link is never followed.
+bool RemoveStale(const std::string& temporary) {
+  struct stat status;
+  if (lstat(temporary.c_str(), &status) != 0) return errno == ENOENT;
+  const int fd = S_ISREG(status.st_mode)
+                     ? open(temporary.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC)
+                     : -1;
+  if (fd < 0) return unlink(temporary.c_str()) == 0 || errno == ENOENT;
+  bool ok = Lock(fd);
+  if (ok && Names(temporary, fd)) ok = unlink(temporary.c_str()) == 0 || errno == ENOENT;
+  const int error = errno;
+  close(fd);
+  errno = error;
+  return ok;
+}
+
+// The temporary file `temporary`, new (O_EXCL: so its owner is this user,
+// it has one link and the umask applied to its mode) and locked (flock),
+// so that a second run that writes the same file waits for this one. A
+// stale file of that name is removed first. -1, with errno set, on failure.
+int CreateTemporary(const std::string& temporary) {
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const int fd = open(temporary.c_str(),
+                        O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd >= 0) {
+      // Another run may have taken it for stale and removed it before the lock.
+      if (Lock(fd) && Names(temporary, fd)) return fd;
+      close(fd);
+    } else if (errno != EEXIST || !RemoveStale(temporary)) {
+      return -1;
+    }
+  }
+  errno = EBUSY;
+  return -1;
+}
+
+// The temporary file's name: hidden, beside the target, and the same for
+// every run, so that killed runs leave at most one. It does not end in the
+// target's extension (a collector that reads every *.prom file skips it).
+std::string TemporaryName(const std::string& target) {
+  const size_t slash = target.find_last_of('/');
+  const size_t name = slash == std::string::npos ? 0 : slash + 1;
+  return target.substr(0, name) + "." + target.substr(name) + ".vorn-tmp";
 }
 
 // Makes the rename durable: the folder's entry is on disk once this
-// returns. A file system that cannot sync a folder (EINVAL) has nothing
-// to do.
-bool SyncFolder(const std::string& path) {
+// returns. A folder that may be written but not read cannot be opened to
+// be synced: then the whole file system is (syncfs through `file`, the new
+// file). A file system that cannot sync a folder (EINVAL) has nothing to do.
+bool SyncFolder(const std::string& path, int file) {
   const int fd = open(Folder(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return false;
+  if (fd < 0) return errno == EACCES && syncfs(file) == 0;
   const bool synced = fsync(fd) == 0 || errno == EINVAL;
   const int error = errno;
   close(fd);
@@ -182,8 +266,8 @@ bool ReplaceOutputFile(const std::string& path, const std::string& bytes,
              (S_ISDIR(old.st_mode) ? std::strerror(EISDIR) : "not a regular file");
     return false;
   }
-  std::string temporary = target + ".XXXXXX";
-  const int fd = mkostemp(&temporary[0], O_CLOEXEC);
+  const std::string temporary = TemporaryName(target);
+  const int fd = CreateTemporary(temporary);
   if (fd < 0) {
     *error = "cannot write " + path + ": " + Reason();
     return false;
@@ -194,14 +278,23 @@ bool ReplaceOutputFile(const std::string& path, const std::string& bytes,
     if (!ok && reason.empty()) reason = Reason();
     return ok;
   };
-  bool ok = step(TakeOver(fd, exists ? &old : nullptr)) &&
-            step(WriteAll(fd, bytes)) && step(fsync(fd) == 0);
-  ok = step(close(fd) == 0) && ok;
-  const bool renamed = ok && step(rename(temporary.c_str(), target.c_str()) == 0);
-  if (!renamed) unlink(temporary.c_str());
-  ok = renamed && step(SyncFolder(target));
-  if (!ok) *error = "cannot write " + path + ": " + reason;
-  return ok;
+  const bool renamed = (!exists || step(TakeOver(fd, old))) && step(WriteAll(fd, bytes)) &&
+                       step(fsync(fd) == 0) &&
+                       step(rename(temporary.c_str(), target.c_str()) == 0);
+  if (!renamed) {
+    unlink(temporary.c_str());
+    close(fd);
+    *error = "cannot write " + path + ": " + reason;
+    return false;
+  }
+  const bool synced = step(SyncFolder(target, fd));
+  // The lock goes with the descriptor, after the rename: a run waiting for
+  // it then finds the name free.
+  close(fd);
+  if (!synced)
+    *error = path + " is replaced, but its folder could not be synced to disk: " + reason +
+             "; after a crash the old file may be back";
+  return synced;
 }
 
 }  // namespace host

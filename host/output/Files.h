@@ -23,11 +23,14 @@ bool ReadAccountsFile(const std::string& path, std::string* bytes,
 // Writes `bytes` to a new file beside the file that `path` leads to (its
 // symbolic links followed, so that a link stays a link) and renames it over
 // that file once it is whole and flushed to disk, so that a reader sees the
-// old file or the new one, never part of one. On Linux the new file takes
-// the old one's owner, group and mode where it may, and the folder is
-// synced after the rename. False, with *error set, when that fails: the new
-// file is then removed and the old one stays as it was.
+// old file or the new one, never part of one. On Linux the new file has a
+// fixed name, is held under a lock while it is written (a second writer
+// waits) and takes the old one's owner, group and mode where it may, and
+// the folder is synced after the rename. False, with *error set, when that
+// fails: before the rename the new file is removed and the old one stays as
+// it was; when only the folder's sync fails, *error says that the file is
+// replaced.
 bool ReplaceOutputFile(const std::string& path, const std::string& bytes,
-                 std::string* error);
+                       std::string* error);
 
 }  // namespace host

@@ -11,9 +11,13 @@ and the native vorn, with the real module against the provider simulator
   (read by prometheus_client's parser), with as many card connections open
   at once as there are jobs. Wine gets a smaller file: it is slower.
 - OutputFile: --output replaces the file in one step, through its symbolic
-  links, with its owner, group and mode, syncs the folder, refuses a link
-  that others planted, and leaves the file alone when the new one cannot
-  be written.
+  links, with its owner, group and mode, making only the calls that this
+  needs (strace), syncs the folder (or its file system, or says that the
+  file is replaced when that fails), refuses a link that others planted,
+  never writes into what others planted at the temporary file's name,
+  leaves at most one temporary file however often runs are killed, lets a
+  second run wait for the first, works on a file system without locks,
+  and leaves the file alone when the new one cannot be written.
 - ReaderGone: a reader that closes the pipe early ends the host quietly.
 - ProgressLine: the progress line on a pseudo-terminal.
 
@@ -24,6 +28,7 @@ promtool (Debian's prometheus) and strace.
 import http.client
 import json
 import os
+import pwd
 import re
 import resource
 import shutil
@@ -587,21 +592,70 @@ class OutputFile(unittest.TestCase):
         with open(victim) as f:
             self.assertEqual(f.read(), "old\n")
 
+    def traced(self, host, accounts, target, trace, inject=(), uid=None, mask=None):
+        """check-all --output under strace, tracing the calls of `trace`
+        (a strace -e trace= list) with strace's `inject` rules, as root or
+        as the user `uid` (strace -u), with the umask `mask`: the result and
+        the traced calls, each without its process number."""
+        log = os.path.join(tempfile.mkdtemp(dir=FILES), "strace.log")
+        user = []
+        if uid is not None:
+            os.chown(accounts, uid, -1)
+            os.chmod(os.path.dirname(accounts), 0o755)
+            user = ["-u", pwd.getpwuid(uid).pw_name]
+        done = subprocess.run(["strace", "-f", "-qq", "-o", log, "-e", "trace=" + trace] + user
+                              + ["-e" + "inject=" + rule for rule in inject]
+                              + host.command + ["--module", host.real, "check-all", accounts,
+                                                "--prometheus", "--output", target],
+                              capture_output=True, timeout=120,
+                              preexec_fn=None if mask is None else lambda: os.umask(mask))
+        with open(log) as f:
+            return done, [re.sub(r"^\d+ +", "", l) for l in f.read().splitlines()]
+
+    def test_never_writes_into_a_planted_temporary_file(self):
+        """In a folder that everyone may write to (sticky, as /tmp), another
+        user has put something where the temporary file goes: a link to a
+        file of root's, a file that anyone may write, a pipe. It is removed,
+        never written or followed; the new file is made in its place."""
+        host = self.native_host()
+        nobody = 65534
+        for kind in ["link", "file", "pipe"]:
+            with self.subTest(planted=kind):
+                shared = tempfile.mkdtemp(dir=FILES)
+                os.chmod(shared, 0o1777)
+                target = os.path.join(shared, "vorn.prom")
+                victim = os.path.join(tempfile.mkdtemp(dir=FILES), "victim")
+                with open(victim, "w") as f:
+                    f.write("root's\n")
+                planted = os.path.join(shared, ".vorn.prom.vorn-tmp")
+                if kind == "link":
+                    os.symlink(victim, planted)
+                elif kind == "file":
+                    with open(planted, "w") as f:
+                        f.write("planted\n")
+                    os.chmod(planted, 0o666)
+                else:
+                    os.mkfifo(planted, 0o666)
+                os.lchown(planted, nobody, nobody)
+                done = self.run_as(host, accounts_file(SMALL_LINES), target)
+                self.assertEqual((done.returncode, done.stderr), (0, b""))
+                self.assertEqual(os.listdir(shared), ["vorn.prom"])
+                status = os.lstat(target)
+                self.assertEqual((status.st_uid, status.st_nlink), (0, 1))
+                with open(victim) as f:
+                    self.assertEqual(f.read(), "root's\n")
+                with open(target, encoding="utf-8") as f:
+                    assert_prometheus(self, f.read(), SMALL)
+
     def test_syncs_the_folder_after_the_rename(self):
         """The folder's entry is made durable: strace sees the new file
         synced, renamed over the old one, then its folder opened and
         synced."""
         host = self.native_host()
         folder, target, accounts = self.prepare()
-        log = os.path.join(folder, "..", "strace.log")
-        done = subprocess.run(["strace", "-f", "-qq", "-o", log, "-e",
-                               "trace=openat,rename,renameat,renameat2,fsync,close"]
-                              + host.command + ["--module", host.real, "check-all", accounts,
-                                                "--output", target],
-                              capture_output=True, timeout=120)
+        done, calls = self.traced(host, accounts, target,
+                                  "openat,rename,renameat,renameat2,fsync,close")
         self.assertEqual(done.returncode, 0, done.stderr)
-        with open(log) as f:
-            calls = [re.sub(r"^\d+ +", "", l) for l in f.read().splitlines()]
         renamed = [i for i, c in enumerate(calls)
                    if re.match(r'rename\w*\(.*"%s"\) += 0$' % re.escape(target), c)]
         self.assertEqual(len(renamed), 1, calls)
@@ -611,6 +665,159 @@ class OutputFile(unittest.TestCase):
         self.assertTrue(opened, after[:3])
         self.assertRegex(after[1], r"^fsync\(%s\) += 0$" % opened.group(1))
         self.assertTrue(any(re.match(r"fsync\(\d+\) += 0$", c) for c in calls[:renamed[0]]))
+
+    def test_makes_only_the_calls_it_needs(self):
+        """The new file is made with the mode that the umask leaves (no
+        umask call, which would race with other threads), and only what
+        differs from the old file is changed: a root run that replaces a
+        file of its own calls neither fchown nor fchmod, which a service's
+        system-call filter may forbid (@privileged holds chown)."""
+        host = self.native_host()
+        daemon, nobody, nogroup = 1, 65534, 65534
+        # name, the old file (owner, group, mode) or None, the umask, the
+        # calls (name and arguments after the descriptor), the new file.
+        cases = [("no old file", None, 0o027, [], (0, 0, 0o640)),
+                 ("root's own file", (0, 0, 0o644), 0o022, [], (0, 0, 0o644)),
+                 ("another mode", (0, 0, 0o600), 0o022, ["fchmod 0600"], (0, 0, 0o600)),
+                 ("another group", (0, daemon, 0o640), 0o022, ["fchown -1, %d" % daemon,
+                                                               "fchmod 0640"], (0, daemon, 0o640)),
+                 ("another owner", (nobody, nogroup, 0o644), 0o022,
+                  ["fchown %d, %d" % (nobody, nogroup)], (nobody, nogroup, 0o644))]
+        for name, old, mask, expected, result in cases:
+            with self.subTest(case=name):
+                folder = tempfile.mkdtemp(dir=FILES)
+                target = os.path.join(folder, "vorn.prom")
+                if old is not None:
+                    with open(target, "w") as f:
+                        f.write("old\n")
+                    os.chown(target, old[0], old[1])
+                    os.chmod(target, old[2])
+                done, calls = self.traced(host, accounts_file(SMALL_LINES), target,
+                                          "umask,chown,fchown,fchownat,lchown,chmod,fchmod,fchmodat",
+                                          mask=mask)
+                self.assertEqual((done.returncode, done.stderr), (0, b""))
+                made = [re.sub(r"^(\w+)\(\d+, (.*)\) += 0$", r"\1 \2", c) for c in calls]
+                self.assertEqual(made, expected)
+                status = os.stat(target)
+                self.assertEqual((status.st_uid, status.st_gid, status.st_mode & 0o7777), result)
+                with open(target, encoding="utf-8") as f:
+                    assert_prometheus(self, f.read(), SMALL)
+
+    def test_a_folder_that_cannot_be_synced(self):
+        """A folder that may be written but not read (mode 0300) cannot be
+        opened to be synced: the file system is synced instead (syncfs).
+        When the sync fails after the rename (strace injects EIO), the
+        message says what is true: the new file is in place, but not yet
+        durable."""
+        host = self.native_host()
+        nobody = 65534
+        os.chmod(FILES, 0o755)
+        # name, the folder's mode, the injected failure, the exit status.
+        cases = [("write-only folder", 0o300, [], 0),
+                 ("write-only folder, syncfs fails", 0o300, ["syncfs:error=EIO"], 1),
+                 ("the folder's fsync fails", 0o700, ["fsync:error=EIO:when=2"], 1)]
+        for name, mode, inject, code in cases:
+            with self.subTest(case=name):
+                folder = tempfile.mkdtemp(dir=FILES)
+                target = os.path.join(folder, "vorn.prom")
+                with open(target, "w") as f:
+                    f.write("old\n")
+                os.chown(target, nobody, nobody)
+                os.chown(folder, nobody, nobody)
+                os.chmod(folder, mode)
+                done, calls = self.traced(host, accounts_file(SMALL_LINES), target,
+                                          "openat,fsync,syncfs", inject, uid=nobody)
+                self.assertEqual(done.returncode, code, done.stderr)
+                if code == 0:
+                    self.assertEqual(done.stderr, b"")
+                else:
+                    self.assertEqual(done.stderr.decode(),
+                                     "vorn: %s is replaced, but its folder could not be synced to "
+                                     "disk: Input/output error; after a crash the old file may be "
+                                     "back\n" % target)
+                if mode == 0o300:
+                    opened = [i for i, c in enumerate(calls) if c.startswith(
+                        'openat(AT_FDCWD, "%s", O_RDONLY|O_CLOEXEC|O_DIRECTORY)' % folder)]
+                    self.assertEqual(len(opened), 1, calls)
+                    self.assertRegex(calls[opened[0]], r"= -1 EACCES ")
+                    self.assertRegex(calls[opened[0] + 1], r"^syncfs\(\d+\) += ")
+                os.chmod(folder, 0o700)
+                self.assertEqual(os.listdir(folder), ["vorn.prom"])
+                with open(target, encoding="utf-8") as f:
+                    assert_prometheus(self, f.read(), SMALL)
+
+    def test_killed_runs_leave_one_temporary_file_at_most(self):
+        """Runs killed (SIGKILL, injected by strace) after the temporary file
+        is made, while it is written, and before it is renamed, one after
+        another on the same file: the old file stays whole, at most one
+        temporary file is left beside it, and the next run that ends
+        replaces the file and leaves none."""
+        host = self.native_host()
+        folder, target, _ = self.prepare()
+        # A web account alone: its check writes nothing (it sends), so the
+        # first write is the output's.
+        accounts = accounts_file([line(web_load(42))])
+        points = ["flock:signal=KILL:when=1", "write:signal=KILL",
+                  "fsync:signal=KILL:when=1", "rename,renameat,renameat2:signal=KILL"]
+        for point in points + points:
+            with self.subTest(killed_at=point):
+                done, _ = self.traced(host, accounts, target, point.split(":")[0], [point])
+                self.assertEqual(done.returncode, -signal.SIGKILL, done.stderr)  # strace dies as its tracee did
+                self.assertEqual(len(os.listdir(folder)), 2, os.listdir(folder))
+                with open(target) as f:
+                    self.assertEqual(f.read(), "old\n")
+        done = hosts.run(host, ["check-all", accounts, "--prometheus", "--output", target],
+                         module="real")
+        self.assertEqual((done.code, done.err), (0, b""))
+        self.assertEqual(os.listdir(folder), ["vorn.prom"])
+        with open(target, encoding="utf-8") as f:
+            assert_prometheus(self, f.read(), [web_load(42)])
+
+    def test_a_file_system_without_locks(self):
+        """Where flock fails with ENOLCK or EOPNOTSUPP (strace injects it),
+        as on a file system without locks, the file is still replaced, and
+        a temporary file that a killed run left is still removed."""
+        host = self.native_host()
+        for error in ["ENOLCK", "EOPNOTSUPP"]:
+            with self.subTest(error=error):
+                folder, target, accounts = self.prepare()
+                stale = os.path.join(folder, ".vorn.prom.vorn-tmp")
+                with open(stale, "w") as f:
+                    f.write("left by a killed run\n")
+                done, calls = self.traced(host, accounts, target, "flock",
+                                          ["flock:error=" + error])
+                self.assertEqual((done.returncode, done.stderr), (0, b""))
+                self.assertTrue(calls and all(error in c for c in calls), calls)
+                self.assertEqual(os.listdir(folder), ["vorn.prom"])
+                with open(target, encoding="utf-8") as f:
+                    assert_prometheus(self, f.read(), SMALL)
+
+    def test_two_runs_at_once_write_whole_files(self):
+        """Two runs that write the same file at once, each held 0.3 s in
+        every fsync (strace) so that their writes would overlap: the second
+        waits for the first, both succeed, and the file is the whole output
+        of one of them, with no temporary file left."""
+        host = self.native_host()
+        folder, target, _ = self.prepare()
+        sets = [SMALL, SMALL[:1]]
+        runs = []
+        for accounts in sets:
+            log = os.path.join(tempfile.mkdtemp(dir=FILES), "strace.log")
+            runs.append(subprocess.Popen(
+                ["strace", "-f", "-qq", "-o", log, "-e", "trace=fsync",
+                 "-e", "inject=fsync:delay_enter=300000"] + host.command
+                + ["--module", host.real, "check-all", accounts_file([line(a) for a in accounts]),
+                   "--prometheus", "--output", target],
+                stdout=subprocess.PIPE, stderr=subprocess.PIPE))
+        for run in runs:
+            out, err = run.communicate(timeout=120)
+            self.assertEqual((run.returncode, out, err), (0, b"", b""))
+        self.assertEqual(os.listdir(folder), ["vorn.prom"])
+        with open(target, encoding="utf-8") as f:
+            text = f.read()
+        logins = [s.labels["login"] for s in next(
+            f for f in text_string_to_metric_families(text) if f.name == "vorn_check_success").samples]
+        assert_prometheus(self, text, next(e for e in sets if [a[0] for a in e] == logins))
 
     def test_a_failed_write_leaves_the_old_file(self):
         """The new file cannot grow past 100 bytes (RLIMIT_FSIZE, Linux

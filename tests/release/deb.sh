@@ -1,10 +1,12 @@
 #!/bin/sh
-# Builds the Debian packages with scripts/deb.sh (which runs lintian: no
-# error, no warning) into OUT, and checks what they hold: each package its
+# Builds the Debian source package and the packages with scripts/deb.sh
+# (in a clean root as root; lintian on the .dsc and the packages: no error,
+# no warning) into OUT, and checks what they hold: each package its
 # files and no other, the library as libvorn.so.VERSION with its links, the
 # binaries hardened (hardening-check, with the control-flow line skipped
 # where even a trivial library fails it, as tests/release/hardening.sh
-# decides), and the packaged systemd units verified by systemd-analyze.
+# decides), the packaged systemd units verified by systemd-analyze, and
+# the node exporter's link leading to the file that the service writes.
 #
 # Usage: tests/release/deb.sh SRC OUT
 set -eu
@@ -48,9 +50,13 @@ lib=./usr/lib/$multiarch
 { base vorn; printf '%s\n' "drwxr-xr-x ./lib/" "drwxr-xr-x ./lib/systemd/" \
     "drwxr-xr-x ./lib/systemd/system/" "-rw-r--r-- ./lib/systemd/system/vorn.service" \
     "-rw-r--r-- ./lib/systemd/system/vorn.timer" "drwxr-xr-x ./usr/bin/" "-rwxr-xr-x ./usr/bin/vorn" \
+    "drwxr-xr-x ./usr/lib/" "drwxr-xr-x ./usr/lib/sysusers.d/" "-rw-r--r-- ./usr/lib/sysusers.d/vorn.conf" \
+    "drwxr-xr-x ./usr/lib/tmpfiles.d/" "-rw-r--r-- ./usr/lib/tmpfiles.d/vorn.conf" \
     "drwxr-xr-x ./usr/share/man/" "drwxr-xr-x ./usr/share/man/man1/" \
     "-rw-r--r-- ./usr/share/man/man1/vorn.1.gz" "drwxr-xr-x ./usr/share/vorn/" \
-    "-rw-r--r-- ./usr/share/vorn/vorn.rules.yml"; } |
+    "-rw-r--r-- ./usr/share/vorn/vorn.rules.yml" "drwxr-xr-x ./var/" "drwxr-xr-x ./var/lib/" \
+    "drwxr-xr-x ./var/lib/prometheus/" "drwxr-xr-x ./var/lib/prometheus/node-exporter/" \
+    "lrwxrwxrwx ./var/lib/prometheus/node-exporter/vorn.prom -> ../../vorn-metrics/vorn.prom"; } |
   expect vorn
 
 # The packages unpacked side by side.
@@ -85,9 +91,20 @@ else
   echo "FAIL: systemd-analyze verify on the packaged units"
   failed=1
 fi
-grep -q '^ExecStart=/usr/bin/vorn check-all /etc/vorn/accounts --prometheus --output ' \
-  "$work/root/lib/systemd/system/vorn.service" ||
-  { echo "FAIL: vorn.service does not write the Prometheus file with --output"; failed=1; }
+
+# The node exporter reads what the service writes: the packaged link leads
+# to the file of its --output, in the folder that the unit may write and
+# that tmpfiles.d/vorn.conf makes.
+unit=$work/root/lib/systemd/system/vorn.service
+output=$(sed -n 's/^ExecStart=.* --output \([^ ]*\).*$/\1/p' "$unit")
+exporter=/var/lib/prometheus/node-exporter
+linked=$(realpath -m -s "$exporter/$(readlink "$work/root$exporter/vorn.prom")")
+folder=$(dirname "$output")
+if [ -z "$output" ] || [ "$linked" != "$output" ] || ! grep -qx "ReadWritePaths=$folder" "$unit" ||
+   ! grep -q "^d $folder " "$work/root/usr/lib/tmpfiles.d/vorn.conf"; then
+  echo "FAIL: the link $exporter/vorn.prom leads to $linked, vorn.service writes '$output'"
+  failed=1
+fi
 
 [ "$failed" = 0 ] && echo "packages right: $(cd "$out" && ls ./*.deb | tr '\n' ' ')"
 exit "$failed"

@@ -52,6 +52,13 @@ modversion=$(in_root pkg-config --modversion vorn 2>&1) || true
 [ "$modversion" = "$version" ] || fail "pkg-config --modversion vorn: $modversion"
 in_root systemd-analyze verify /lib/systemd/system/vorn.service /lib/systemd/system/vorn.timer ||
   fail "systemd-analyze verify on the installed units"
+# The service's folder for vorn.prom, made by the package's sysusers.d and
+# tmpfiles.d files: the group's to write, setgid; the node exporter's link
+# leads to a file there from the start.
+folder=$(chroot "$root" stat -c '%a %U %G' /var/lib/vorn-metrics 2>&1) || true
+[ "$folder" = "2775 root vorn-metrics" ] || fail "/var/lib/vorn-metrics: $folder"
+chroot "$root" test -f /var/lib/prometheus/node-exporter/vorn.prom ||
+  fail "the link /var/lib/prometheus/node-exporter/vorn.prom leads to no file"
 # Disabled until the administrator enables it: no link in any .wants folder.
 wanted=$(chroot "$root" find /etc/systemd -name 'vorn.*')
 [ -z "$wanted" ] || fail "the units are enabled after the install: $wanted"
