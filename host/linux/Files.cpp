@@ -181,12 +181,13 @@ bool RemoveStale(const std::string& temporary) {
 
 // The temporary file `temporary`, new (O_EXCL: so its owner is this user,
 // it has one link and the umask applied to its mode) and locked (flock),
-// so that a second run that writes the same file waits for this one. A
-// stale file of that name is removed first. -1, with errno set, on failure.
-int CreateTemporary(const std::string& temporary) {
+// so that a second run that writes the same file waits for this one, with
+// `mode` less the umask. A stale file of that name is removed first. -1,
+// with errno set, on failure.
+int CreateTemporary(const std::string& temporary, mode_t mode) {
   for (int attempt = 0; attempt < 100; ++attempt) {
     const int fd = open(temporary.c_str(),
-                        O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+                        O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
     if (fd >= 0) {
       // Another run may have taken it for stale and removed it before the lock.
       if (Lock(fd) && Names(temporary, fd)) return fd;
@@ -253,7 +254,7 @@ bool ReadAccountsFile(const std::string& path, std::string* bytes,
 }
 
 bool ReplaceOutputFile(const std::string& path, const std::string& bytes,
-                       std::string* error) {
+                       std::string* error, NewFileReaders readers) {
   std::string target;
   struct stat old;
   if (!FollowLinks(path, &target)) {
@@ -267,7 +268,8 @@ bool ReplaceOutputFile(const std::string& path, const std::string& bytes,
     return false;
   }
   const std::string temporary = TemporaryName(target);
-  const int fd = CreateTemporary(temporary);
+  const int fd =
+      CreateTemporary(temporary, readers == NewFileReaders::kOwnerOnly ? 0600 : 0666);
   if (fd < 0) {
     *error = "cannot write " + path + ": " + Reason();
     return false;

@@ -30,7 +30,13 @@ bool ReadAccountsFile(const std::string& path, std::string* bytes,
 // fails: before the rename the new file is removed and the old one stays as
 // it was; when only the folder's sync fails, *error says that the file is
 // replaced.
+// `readers` says who may read a file that this makes anew: as the umask
+// allows (0666 less it), or its owner alone (0600 less it; the history's
+// chart, which shows logins and balances). A file that exists keeps its
+// mode. Windows keeps rights in access lists and looks at neither.
+enum class NewFileReaders { kAsUmaskAllows, kOwnerOnly };
 bool ReplaceOutputFile(const std::string& path, const std::string& bytes,
-                       std::string* error);
+                       std::string* error,
+                       NewFileReaders readers = NewFileReaders::kAsUmaskAllows);
 
 }  // namespace host

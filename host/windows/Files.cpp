@@ -1,7 +1,8 @@
 // Implementation of the files seam for Windows: the accounts file read with
-// CreateFileW and ReadFile, and the output written to a new file beside the
-// file that its name leads to (GetFinalPathNameByHandleW), then moved over
-// that file with MoveFileExW (MOVEFILE_REPLACE_EXISTING, write-through).
+// CreateFileW and ReadFile, and the output written to a temporary file of a
+// fixed name beside the file that its name leads to
+// (GetFinalPathNameByHandleW), then moved over that file with MoveFileExW
+// (MOVEFILE_REPLACE_EXISTING, write-through).
 #include "host/output/Files.h"
 
 #include <windows.h>
@@ -32,18 +33,50 @@ bool WriteAll(HANDLE file, const std::string& bytes) {
   return true;
 }
 
-// A new file beside `path`, named after it and the process, that no other
-// file had; INVALID_HANDLE_VALUE when none can be made.
-HANDLE CreateBeside(const std::wstring& path, std::wstring* temporary) {
-  const std::wstring stem =
-      path + L".tmp-" + std::to_wstring(GetCurrentProcessId()) + L"-";
-  for (unsigned attempt = 0; attempt < 100; ++attempt) {
-    *temporary = stem + std::to_wstring(attempt);
-    const HANDLE file = CreateFileW(temporary->c_str(), GENERIC_WRITE, 0,
-                                    nullptr, CREATE_NEW,
-                                    FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file != INVALID_HANDLE_VALUE || GetLastError() != ERROR_FILE_EXISTS)
-      return file;
+// The temporary file's name: hidden, beside the target, and the same for
+// every run, so that runs killed before the move leave at most one. It does
+// not end in the target's extension (a collector that reads every *.prom
+// file skips it).
+std::wstring TemporaryName(const std::wstring& target) {
+  const size_t slash = target.find_last_of(L"\\/");
+  const size_t name = slash == std::wstring::npos ? 0 : slash + 1;
+  return target.substr(0, name) + L"." + target.substr(name) + L".vorn-tmp";
+}
+
+// Whether the temporary file that CreateFileW could not make (`error`) is
+// another run's, still open or being removed, so that it is worth waiting
+// for; what a killed run left is removed here, and then it is worth trying
+// again. False for any other failure (a folder that may not be
+// written, say), with the last error set.
+bool InUse(const std::wstring& temporary, DWORD error) {
+  if (error == ERROR_SHARING_VIOLATION) return true;
+  if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS) {
+    if (DeleteFileW(temporary.c_str())) return true;
+    error = GetLastError();
+  }
+  // A file that is open, or whose removal is pending, refuses to be opened
+  // or removed with ERROR_ACCESS_DENIED; a folder that may not be written
+  // refuses the same way, but then there is no such file.
+  const bool waiting = error == ERROR_SHARING_VIOLATION ||
+                       (error == ERROR_ACCESS_DENIED &&
+                        GetFileAttributesW(temporary.c_str()) != INVALID_FILE_ATTRIBUTES);
+  SetLastError(error);
+  return waiting;
+}
+
+// The temporary file `temporary`, new and open to this process alone (no
+// sharing: a second run that writes the same file waits here until this one
+// has closed it). What a killed run left there is removed first, the link
+// itself where it is one, so nothing is written through it. Waits for
+// another run at most 10 s; INVALID_HANDLE_VALUE, with the last error set,
+// on failure.
+HANDLE CreateTemporary(const std::wstring& temporary) {
+  for (unsigned attempt = 0; attempt < 200; ++attempt) {
+    const HANDLE file = CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr,
+                                    CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file != INVALID_HANDLE_VALUE) return file;
+    if (!InUse(temporary, GetLastError())) return INVALID_HANDLE_VALUE;
+    Sleep(50);  // another run holds it, or is removing it
   }
   return INVALID_HANDLE_VALUE;
 }
@@ -98,10 +131,10 @@ bool ReadAccountsFile(const std::string& path, std::string* bytes,
 }
 
 bool ReplaceOutputFile(const std::string& path, const std::string& bytes,
-                 std::string* error) {
+                       std::string* error, NewFileReaders) {
   const std::wstring target = FinalPath(Utf8ToWide(path));
-  std::wstring temporary;
-  const HANDLE file = CreateBeside(target, &temporary);
+  const std::wstring temporary = TemporaryName(target);
+  const HANDLE file = CreateTemporary(temporary);
   if (file == INVALID_HANDLE_VALUE) {
     *error = Failure("cannot write", path);
     return false;

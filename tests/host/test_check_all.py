@@ -486,6 +486,24 @@ class OutputFile(unittest.TestCase):
                     # The collector, another user, can read it as before.
                     self.assertEqual(os.stat(target).st_mode & 0o777, 0o644)
 
+    def test_a_stale_temporary_file_is_replaced(self):
+        """What a run killed before its rename leaves, the temporary file of
+        the one fixed name beside the target, half written: the next run of
+        either host makes its own in its place, and leaves none."""
+        for host in built_hosts(self):
+            with self.subTest(host=host.name):
+                folder, target, accounts = self.prepare()
+                stale = os.path.join(folder, ".vorn.prom.vorn-tmp")
+                with open(stale, "w") as f:
+                    f.write("vorn_balance{login=")
+                for _ in range(2):
+                    r = hosts.run(host, ["check-all", accounts, "--prometheus", "--output", target],
+                                  module="real")
+                    self.assertEqual((r.code, r.out, r.err), (0, b"", b""))
+                    self.assertEqual(os.listdir(folder), ["vorn.prom"])
+                with open(target, encoding="utf-8") as f:
+                    assert_prometheus(self, f.read(), SMALL)
+
     def test_writes_through_symbolic_links(self):
         """A link stays a link: the file it leads to (through a relative
         link, a chain of two, or to a file not there yet) is replaced by a
