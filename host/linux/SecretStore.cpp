@@ -217,7 +217,9 @@ bool SecretStore::Store(const std::string& login, const Secret& password,
   bool none = false;
   // Storing into a locked collection would ask to unlock it.
   if (DefaultLocked(connection_->service, watchdog, &reason, &none)) reason = kLocked;
-  if (reason.empty() && none) reason = "it has no default keyring to store into";
+  if (reason.empty() && none)
+    reason = "it has no default keyring to store into; make one first (log in to the "
+             "desktop, or gnome-keyring-daemon --unlock, which makes the login keyring)";
   if (!reason.empty()) {
     failure_ = std::string(kSecretStoreName) + ": " + reason;
     *error = failure_;

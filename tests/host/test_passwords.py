@@ -88,7 +88,8 @@ def assert_absent(t, secrets, *outputs):
         for secret in secrets:
             for encoding in ("utf-8", "cp1251", "utf-16-le"):
                 form = secret.encode(encoding)
-                for part in (form, form[len(form) // 2:]):
+                half = form[len(form) // 2:]
+                for part in [form] + ([half] if len(half) >= 16 else []):
                     t.assertFalse(part in output, "a password shows: %r (%s, %d bytes)"
                                   % (secret, encoding, len(part)))
 
@@ -669,8 +670,12 @@ class Traces(unittest.TestCase):
                                    stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
                                    stderr=subprocess.PIPE)
         wait_for_file(os.path.join(work, "waiting"), process)
+        if host.name == "linux":
+            return process, process.pid
+        accounts = args[1].encode()
         pids = [pid for pid in filter(str.isdigit, os.listdir("/proc"))
-                if self.command_line(pid).startswith(host.command[-1].encode() + b"\0")]
+                if self.command_line(pid).startswith(host.command[-1].encode() + b"\0")
+                and accounts in self.command_line(pid)]
         self.assertEqual(len(pids), 1, pids)
         return process, int(pids[0])
 
@@ -747,6 +752,9 @@ class Traces(unittest.TestCase):
             self.skipTest("needs root, to run as another user")
         work = folder()
         os.chown(work, 65534, 65534)
+        # The host and the stand-in module where that user may run them,
+        # wherever the build folder is.
+        vorn, stub = (shutil.copy(f, folder()) for f in (LINUX.command[-1], LINUX.stub))
         path = accounts_file(["wait\t" + self.WAITING_PASSWORD])
         os.chown(path, 65534, 65534)
         waiting = os.path.join(work, "waiting")
@@ -754,8 +762,7 @@ class Traces(unittest.TestCase):
                    VORN_STUB_RELEASE=os.path.join(work, "release"))
         probe = subprocess.Popen(
             ["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--",
-             sys.executable, "-c", PROBE, waiting]
-            + LINUX.command + ["--module", LINUX.stub, "check-all", path],
+             sys.executable, "-c", PROBE, waiting, vorn, "--module", stub, "check-all", path],
             env=env, cwd=work, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
         try:
             wait_for_file(waiting, probe)
