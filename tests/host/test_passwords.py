@@ -762,7 +762,8 @@ class Traces(unittest.TestCase):
                    VORN_STUB_RELEASE=os.path.join(work, "release"))
         probe = subprocess.Popen(
             ["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--",
-             sys.executable, "-c", PROBE, waiting, vorn, "--module", stub, "check-all", path],
+             "/usr/bin/python3", "-c", PROBE, waiting, vorn, "--module", stub, "check-all",
+             path],
             env=env, cwd=work, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
         try:
             wait_for_file(waiting, probe)
