@@ -68,6 +68,53 @@ void GiveTerminal(int tty, pid_t group) {
   sigprocmask(SIG_SETMASK, &before, nullptr);
 }
 
+// The signals that would end the host, caught while CMD runs: held off
+// but inside ppoll, and put back as they were afterwards. One that came,
+// or a Ctrl+C that ended CMD at the terminal, then ends the host as it
+// would have.
+class EndingSignals {
+ public:
+  EndingSignals() {
+    struct sigaction note = {};
+    note.sa_handler = Note;
+    caught = 0;
+    sigemptyset(&held_);
+    for (int signal : kEndingSignals) {
+      sigaction(signal, nullptr, &previous_[signal]);
+      if (previous_[signal].sa_handler == SIG_IGN) continue;
+      sigaddset(&held_, signal);
+      sigaction(signal, &note, nullptr);
+    }
+    sigprocmask(SIG_BLOCK, &held_, &before_);
+    waiting_ = before_;
+    for (int signal : kEndingSignals) sigdelset(&waiting_, signal);
+  }
+  EndingSignals(const EndingSignals&) = delete;
+  EndingSignals& operator=(const EndingSignals&) = delete;
+  ~EndingSignals() {
+    for (int signal : kEndingSignals) {
+      if (sigismember(&held_, signal)) sigaction(signal, &previous_[signal], nullptr);
+    }
+    if (end_ != 0) {
+      signal(end_, SIG_DFL);
+      raise(end_);  // delivered once the mask is back
+    }
+    sigprocmask(SIG_SETMASK, &before_, nullptr);
+  }
+
+  const sigset_t& before() const { return before_; }    // the mask for the child
+  const sigset_t& waiting() const { return waiting_; }  // the mask inside ppoll
+  // The host ends by `signal` when it goes, unless that was ignored.
+  void EndBy(int signal) {
+    if (sigismember(&held_, signal)) end_ = signal;
+  }
+
+ private:
+  struct sigaction previous_[NSIG] = {};
+  sigset_t held_, before_, waiting_;
+  int end_ = 0;
+};
+
 // What a run of the command saw.
 struct Run {
   CommandOutput output;
@@ -156,79 +203,47 @@ bool RunPasswordCommand(const std::string& command, const std::string& login,
   envp.push_back(nullptr);
   char* argv[] = {const_cast<char*>("/bin/sh"), const_cast<char*>("-c"),
                   const_cast<char*>(command.c_str()), nullptr};
-
   int out[2];
   if (pipe2(out, O_CLOEXEC) != 0) {
     *error = std::string("cannot run the password command: ") + std::strerror(errno);
     return false;
   }
   const int input = StdinIsTerminal() ? STDIN_FILENO : open("/dev/null", O_RDONLY | O_CLOEXEC);
-  if (input < 0) {
-    *error = std::string("cannot run the password command: /dev/null: ") + std::strerror(errno);
-    close(out[0]);
-    close(out[1]);
-    return false;
-  }
   const int tty = ForegroundTerminal();
-
-  // The ending signals are held until ppoll, caught there, and put back.
-  sigset_t ending, before, waiting;
-  sigemptyset(&ending);
-  struct sigaction previous[NSIG] = {};
-  struct sigaction note = {};
-  note.sa_handler = Note;
-  caught = 0;
-  for (int signal : kEndingSignals) {
-    sigaction(signal, nullptr, &previous[signal]);
-    if (previous[signal].sa_handler == SIG_IGN) continue;
-    sigaddset(&ending, signal);
-    sigaction(signal, &note, nullptr);
-  }
-  sigprocmask(SIG_BLOCK, &ending, &before);
-  waiting = before;
-  for (int signal : kEndingSignals) sigdelset(&waiting, signal);
-
-  const pid_t child = fork();
-  if (child == 0) {
-    setpgid(0, 0);
-    if (tty >= 0) GiveTerminal(tty, getpid());
-    sigprocmask(SIG_SETMASK, &before, nullptr);
-    dup2(input, STDIN_FILENO);
-    dup2(out[1], STDOUT_FILENO);
-    execve("/bin/sh", argv, envp.data());
-    _exit(127);
-  }
-  const int forkError = errno;
-  close(out[1]);
   Run run;
-  if (child > 0) {
-    setpgid(child, child);
-    if (tty >= 0) GiveTerminal(tty, child);
-    Watch(child, out[0], waiting, &run);
-    if (tty >= 0) GiveTerminal(tty, getpgrp());
+  pid_t child = -1;
+  int startError = errno;
+  {
+    EndingSignals signals;
+    child = input < 0 ? -1 : fork();
+    if (child == 0) {
+      setpgid(0, 0);
+      if (tty >= 0) GiveTerminal(tty, getpid());
+      sigprocmask(SIG_SETMASK, &signals.before(), nullptr);
+      dup2(input, STDIN_FILENO);
+      dup2(out[1], STDOUT_FILENO);
+      execve("/bin/sh", argv, envp.data());
+      _exit(127);
+    }
+    startError = errno;
+    close(out[1]);
+    if (child > 0) {
+      setpgid(child, child);
+      if (tty >= 0) GiveTerminal(tty, child);
+      Watch(child, out[0], signals.waiting(), &run);
+      if (tty >= 0) GiveTerminal(tty, getpgrp());
+    }
+    close(out[0]);
+    if (input > STDIN_FILENO) close(input);
+    if (tty >= 0) close(tty);
+    // Ctrl+C at CMD's prompt ends the host too, as at its own.
+    if (tty >= 0 && WIFSIGNALED(run.status) &&
+        (WTERMSIG(run.status) == SIGINT || WTERMSIG(run.status) == SIGQUIT))
+      signals.EndBy(WTERMSIG(run.status));
+    if (run.endingSignal != 0) signals.EndBy(run.endingSignal);
   }
-  close(out[0]);
-  if (input > STDIN_FILENO) close(input);
-  if (tty >= 0) close(tty);
-  for (int signal : kEndingSignals) {
-    if (sigismember(&ending, signal)) sigaction(signal, &previous[signal], nullptr);
-  }
-  // Ctrl+C at CMD's prompt, or a signal for the host: the host ends by it,
-  // as it would have.
-  int end = run.endingSignal;
-  if (tty >= 0 && WIFSIGNALED(run.status) &&
-      (WTERMSIG(run.status) == SIGINT || WTERMSIG(run.status) == SIGQUIT) &&
-      sigismember(&ending, WTERMSIG(run.status)))
-    end = WTERMSIG(run.status);
-  if (end != 0) {
-    run.output = CommandOutput();
-    signal(end, SIG_DFL);
-    raise(end);
-  }
-  sigprocmask(SIG_SETMASK, &before, nullptr);
-
   if (child < 0) {
-    *error = std::string("cannot run the password command: ") + std::strerror(forkError);
+    *error = std::string("cannot run the password command: ") + std::strerror(startError);
     return false;
   }
   *error = Failure(run);

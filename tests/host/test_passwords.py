@@ -14,6 +14,8 @@ programs, and what the hosts leave of the passwords that they used.
   CMD only in VORN_LOGIN, CMD's failures fail their account alone, CMD
   never reads what was piped to the host, its standard error passes
   through, and the commands run one at a time.
+- PasswordCommandOnATerminal: a CMD that asks on the terminal reads what
+  is typed there, and Ctrl+C at it ends the host (Linux).
 - PasswordCommandTimeout: a CMD that never ends is killed, with the
   processes it started, after 60 seconds (VORN_TIMEOUT_HOST names the host:
   one ctest each, so that the two minutes pass side by side).
@@ -33,6 +35,7 @@ import json
 import os
 import re
 import shutil
+import signal
 import socket
 import subprocess
 import sys
@@ -114,14 +117,15 @@ TABLE = ("Login     Balance  Overdraft  Tariff      Days left  Status\n"
 
 
 def store_round(t, host, env):
-    """password set (the password on standard input), list, check and
-    check-all with the stored passwords, delete: the same on both hosts, in
-    `env`."""
+    """password set (the password on standard input, and again for one
+    login, whose first password it replaces), list, check and check-all
+    with the stored passwords, delete: the same on both hosts, in `env`."""
     def vorn(args, stdin=b"", module=None):
         return hosts.run(host, args, stdin, module, env=env)
 
     outputs = []
-    for login, password in STORED:
+    # The first password of load0042 is replaced by the right one.
+    for login, password in [("load0042", "stale-password")] + STORED:
         r = vorn(["password", "set", login, "--password-stdin"], (password + "\n").encode())
         t.assertEqual((r.code, r.out, r.err), (0, b"", b""))
     r = vorn(["password", "list"])
@@ -147,7 +151,7 @@ def store_round(t, host, env):
     r = vorn(["password", "delete", "load0042"])
     t.assertEqual((r.code, r.err.decode()),
                   (1, "%s: no password is stored for load0042\n" % host.program))
-    assert_absent(t, [p for _, p in STORED], *outputs)
+    assert_absent(t, [p for _, p in STORED] + ["stale-password"], *outputs)
 
 
 def bus_owner(env, name):
@@ -511,6 +515,39 @@ class PasswordCommand(unittest.TestCase):
                 self.assertEqual(r.code, 1)
                 self.assertEqual({g["error"] for g in json_lines(r)},
                                  {"the password command failed with exit status 1"})
+
+
+class PasswordCommandOnATerminal(unittest.TestCase):
+    """A CMD that asks on the terminal, as a passphrase prompt does: it has
+    the terminal's foreground while it runs (a process group in the
+    background would be stopped when it reads), the host takes it back for
+    the next one, and Ctrl+C there ends the host too (Linux)."""
+
+    ASK = 'printf "passphrase for %s: " "$VORN_LOGIN" >&2; read -r typed; echo "pw-$typed"'
+
+    def test_reads_what_is_typed_for_each_login(self):
+        built(self, LINUX)
+        t = hosts.Terminal(LINUX.command + ["--module", LINUX.stub, "--json", "check-all",
+                                            accounts_file(["first", "second"]),
+                                            "--password-command", self.ASK])
+        for login in ("first", "second"):
+            self.assertTrue(t.read_until(("passphrase for %s:" % login).encode()), t.seen)
+            t.type(("typed-%s\r" % login).encode())
+        code, shown, out, _ = t.finish()
+        self.assertEqual(code, 0, shown)
+        self.assertEqual([g["tariff"] for g in json_lines(hosts.Result(LINUX, code, out, b""))],
+                         [stub_tariff(l, "pw-typed-" + l) for l in ("first", "second")])
+
+    def test_ctrl_c_at_its_prompt_ends_the_host(self):
+        built(self, LINUX)
+        t = hosts.Terminal(LINUX.command + ["--module", LINUX.stub, "check-all",
+                                            accounts_file(["first", "second"]),
+                                            "--password-command", self.ASK])
+        self.assertTrue(t.read_until(b"passphrase for first:"), t.seen)
+        t.type(b"\x03")
+        code, shown, out, _ = t.finish()
+        self.assertEqual((code, out), (-signal.SIGINT, b""), shown)
+        self.assertNotIn(b"passphrase for second", shown)
 
 
 class PasswordCommandTimeout(unittest.TestCase):
