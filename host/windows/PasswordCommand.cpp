@@ -111,7 +111,7 @@ const char kPasswordCommandShell[] = "%ComSpec% /c";
 // PowerShell reads the login from the environment itself; cmd.exe would
 // put %VORN_LOGIN% into the line before it reads it.
 const char kPasswordCommandExample[] =
-    "\"powershell -NoProfile -Command Get-Secret vorn-$env:VORN_LOGIN -AsPlainText\"";
+    "\"powershell -Command Get-Secret vorn-$env:VORN_LOGIN -AsPlainText\"";
 
 bool RunPasswordCommand(const std::string& command, const std::string& login,
                         Secret* password, std::string* error) {
