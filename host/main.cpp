@@ -10,6 +10,8 @@
 #include "host/history/History.h"
 #include "host/loader/ModuleExports.h"
 #include "host/terminal/Password.h"
+#include "host/terminal/PasswordStoreCommand.h"
+#include "host/terminal/Secret.h"
 #include "host/cli/WindowSystem.h"
 
 namespace {
@@ -22,10 +24,31 @@ int UsageError(const std::string& message) {
   return kExitUsage;
 }
 
+// The options that `command` does not take; false with *error.
+bool CheckOptions(const Command& command, const Options& options,
+                  std::string* error) {
+  const std::string name = command.name;
+  if (options.passwordStdin && !command.takesPassword) {
+    *error = "--password-stdin: " + name + " takes no password";
+    return false;
+  }
+  if (!options.passwordCommand.empty() && name != "check" && name != kCheckAllName) {
+    *error = "--password-command: only check and " + std::string(kCheckAllName) +
+             " take it";
+    return false;
+  }
+  if (!options.checkAllOption.empty() && name != kCheckAllName) {
+    *error = options.checkAllOption + ": only " + kCheckAllName + " takes it";
+    return false;
+  }
+  return CheckHistoryOptions(options, error);
+}
+
 // Checks the operands of `command` against its synopsis and converts them,
-// the password included. False, with *error set, on a usage error.
-bool PrepareOperands(const Command& command, const Options& options,
-                     Operands* operands, std::string* error) {
+// the password included: check's, when not given, the one of
+// --password-command or of the store. kUsageError or kFailed with *error.
+Obtained PrepareOperands(const Command& command, const Options& options,
+                         Operands* operands, std::string* error) {
   const std::vector<std::string>& words = options.operands;
   const bool passwordOperand =
       command.takesPassword && words.size() == command.operandCount + 1;
@@ -34,24 +57,21 @@ bool PrepareOperands(const Command& command, const Options& options,
              " [--module PATH] [--json] " +
              (command.takesPassword ? "[--password-stdin] " : "") +
              command.synopsis;
-    return false;
+    return Obtained::kUsageError;
   }
-  if (options.passwordStdin && !command.takesPassword) {
-    *error = std::string("--password-stdin: ") + command.name +
-             " takes no password";
-    return false;
-  }
-  if (!options.checkAllOption.empty() && command.name != std::string(kCheckAllName)) {
-    *error = options.checkAllOption + ": only " + kCheckAllName + " takes it";
-    return false;
-  }
-  if (!CheckHistoryOptions(options, error)) return false;
-  if (!command.prepare(words, operands, error)) return false;
-  if (!command.takesPassword) return true;
-  std::string password;
-  return ObtainPassword(options, passwordOperand ? &words.back() : nullptr,
-                        &password, error) &&
-         ToModuleText("PASSWORD", password, &operands->password, error);
+  if (!CheckOptions(command, options, error) ||
+      !command.prepare(words, operands, error))
+    return Obtained::kUsageError;
+  if (!command.takesPassword) return Obtained::kYes;
+  Secret password;
+  const bool check = command.name == std::string("check");
+  const Obtained obtained =
+      ObtainPassword(options, passwordOperand ? &words.back() : nullptr,
+                     check ? &words[0] : nullptr, &password, error);
+  if (obtained != Obtained::kYes) return obtained;
+  return ToModuleText("PASSWORD", password, &operands->password, error)
+             ? Obtained::kYes
+             : Obtained::kUsageError;
 }
 
 // Opens the module of --module, or the default one.
@@ -83,6 +103,8 @@ int Finished(int status) {
 
 int main(int argc, char** argv) {
   StartConsole();
+  // Passwords may come into memory from here on.
+  GuardSecrets();
   Options options;
   std::string error;
   if (!ParseArgs(ProgramArguments(argc, argv), &options, &error))
@@ -101,6 +123,10 @@ int main(int argc, char** argv) {
     const int status = RunHistory(options, &error);
     return error.empty() ? Finished(status) : UsageError(error);
   }
+  if (IsPasswordStoreCommand(options.command)) {
+    const int status = RunPasswordStore(options, &error);
+    return error.empty() ? Finished(status) : UsageError(error);
+  }
 
   const Command* command = FindCommand(options.command);
   if (command == nullptr)
@@ -108,8 +134,14 @@ int main(int argc, char** argv) {
   if (command->needsWindowSystem && !HasWindowSystem())
     return Finished(ReportNoWindowSystem(options, command->name));
   Operands operands;
-  if (!PrepareOperands(*command, options, &operands, &error))
-    return UsageError(error);
+  switch (PrepareOperands(*command, options, &operands, &error)) {
+    case Obtained::kYes:
+      break;
+    case Obtained::kUsageError:
+      return UsageError(error);
+    case Obtained::kFailed:
+      return Finished(ReportFailure(options, error));
+  }
 
   loader::Module module;
   if (!OpenModule(options, &module, &error))

@@ -54,6 +54,18 @@ have prometheus-node-exporter || need="$need prometheus-node-exporter"
 pkg_installed python3-yaml || need="$need python3-yaml"
 # The check-all tests watch --output sync its folder with strace.
 have strace || need="$need strace"
+# The native vorn's passwords in the Secret Service: libsecret to build it;
+# its tests run a gnome-keyring-daemon of their own on a private session bus
+# (dbus-run-session, dbus-send), look its entries up with secret-tool, and
+# run the host as another user (setpriv) and the password commands under
+# flock (util-linux).
+[ -f /usr/include/libsecret-1/libsecret/secret.h ] || need="$need libsecret-1-dev"
+have gnome-keyring-daemon || need="$need gnome-keyring"
+have secret-tool || need="$need libsecret-tools"
+have dbus-run-session || need="$need dbus-daemon"
+have dbus-send || need="$need dbus-bin"
+have setpriv || need="$need util-linux"
+have flock || need="$need util-linux"
 # The release: the manual page checked with man (groff formats it), the
 # packages made with tar, gzip and Python's zipfile.
 have man || need="$need man-db"

@@ -28,17 +28,17 @@ bool IsConnectionFailure(const std::string& utf8) {
 // password: it is hidden in the module's own bytes, before the conversion.
 // The module's own connection-failure text stays as it is, so that a
 // password of digits cannot garble its code.
-std::string Shown(Buffer& text, const std::string& password) {
+std::string Shown(Buffer& text, const Secret& password) {
   const std::string utf8 = text.Utf8();
   if (IsConnectionFailure(utf8)) return utf8;
-  return ModuleToUtf8(HidePassword(text.Text(), password).c_str());
+  return ModuleToUtf8(HidePassword(text.Text(), password.view()).c_str());
 }
 
 }  // namespace
 
 AccountState CheckAccount(const loader::VornExports& exports,
                           const std::string& login,
-                          const std::string& password) {
+                          const Secret& password) {
   AccountState state;
   Buffer tariff, errorText;
   state.ok = exports.GetAccountState(

@@ -7,6 +7,7 @@
 
 #include "host/loader/ModuleExports.h"
 #include "host/output/Output.h"
+#include "host/terminal/Secret.h"
 
 namespace host {
 
@@ -23,7 +24,7 @@ struct AccountState {
 // Calls GetAccountState with the login and password in the module's code
 // page. Safe to call from several threads at once, as the module is.
 AccountState CheckAccount(const loader::VornExports& exports,
-                          const std::string& login, const std::string& password);
+                          const std::string& login, const Secret& password);
 
 // The members of `check --json`: ok, then money, overdraft, active,
 // minutes, tariff, tariffDays and tariffDaysLeft, or error.

@@ -13,6 +13,9 @@
 #include "host/history/History.h"
 #include "host/check/Progress.h"
 #include "host/check/Threads.h"
+#include "host/terminal/Password.h"
+#include "host/terminal/PasswordStoreCommand.h"
+#include "host/terminal/SecretStore.h"
 
 namespace host {
 namespace {
@@ -21,13 +24,15 @@ namespace {
 // stores its result in that account's place.
 struct Checks {
   const loader::VornExports& exports;
-  const std::vector<Account>& accounts;
+  std::vector<Account>& accounts;
   std::vector<CheckResult>& results;
   Progress& progress;
   std::atomic<size_t> next{0};
 };
 
-CheckResult CheckOne(const loader::VornExports& exports, const Account& a) {
+// Checks the account, whose password is wiped once it is used; one that
+// got no password fails unchecked.
+CheckResult CheckOne(const loader::VornExports& exports, Account& a) {
   using Clock = std::chrono::steady_clock;
   const Clock::time_point start = Clock::now();
   CheckResult r;
@@ -35,9 +40,46 @@ CheckResult CheckOne(const loader::VornExports& exports, const Account& a) {
                     std::chrono::system_clock::now().time_since_epoch())
                     .count();
   r.login = a.login;
-  r.state = CheckAccount(exports, a.moduleLogin, a.modulePassword);
+  if (a.noPassword.empty()) {
+    r.state = CheckAccount(exports, a.moduleLogin, a.modulePassword);
+  } else {
+    r.state.error = a.noPassword;
+  }
+  a.modulePassword.clear();
   r.seconds = std::chrono::duration<double>(Clock::now() - start).count();
   return r;
+}
+
+// The passwords of the LOGIN lines, from --password-command or the store,
+// one account after another before any check, so that a command that asks
+// for a passphrase asks once and a password manager's agent is never asked
+// twice at once. An account that gets none fails alone, with a message; a
+// store that cannot be used is named once.
+void FetchPasswords(const Options& options, std::vector<Account>* accounts) {
+  SecretStore store;
+  std::string storeFailure;
+  for (Account& a : *accounts) {
+    if (!a.passwordElsewhere) continue;
+    Secret password;
+    std::string error;
+    const SecretStore::Found found =
+        PasswordFor(options, &store, a.login, &password, &error);
+    if (found == SecretStore::Found::kYes &&
+        ToModuleText("the password", password, &a.modulePassword, &error))
+      continue;
+    if (found == SecretStore::Found::kNo) {
+      a.noPassword = "no password stored";
+      error = "no password stored; store one with: " + StoreAdvice(a.login);
+    } else if (found == SecretStore::Found::kFailed && options.passwordCommand.empty()) {
+      a.noPassword = "no password: " + std::string(kSecretStoreName) + " could not be used";
+      if (error != storeFailure) WriteMessage(error);
+      storeFailure = error;
+      continue;
+    } else {
+      a.noPassword = error;
+    }
+    WriteMessage(a.login + ": " + error);
+  }
 }
 
 void CheckAccounts(void* context) {
@@ -59,18 +101,25 @@ std::string Formatted(const Options& options,
 
 int RunCheckAll(const Context& c) {
   const Options& options = c.options;
-  std::string bytes, error;
-  if (!ReadAccountsFile(c.operands.file, &bytes, &error)) {
+  Secret bytes;
+  std::string refusal, error;
+  if (!ReadAccountsFile(c.operands.file, &bytes, &refusal, &error)) {
     WriteMessage(error);
     return kExitFailure;
   }
-  const AccountsList list = ParseAccounts(c.operands.file, bytes);
+  AccountsList list = ParseAccounts(c.operands.file, bytes);
+  bytes.clear();
+  if (list.holdsPasswords && !refusal.empty()) {
+    WriteMessage(refusal);
+    return kExitFailure;
+  }
   CheckRecorder recorder(options);
   if (!recorder.Open(&error)) {
     WriteMessage(error);
     return kExitFailure;
   }
   for (const std::string& problem : list.problems) WriteMessage(problem);
+  FetchPasswords(options, &list.accounts);
 
   const size_t count = list.accounts.size();
   std::vector<CheckResult> results(count);

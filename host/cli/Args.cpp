@@ -5,6 +5,8 @@
 
 #include "host/terminal/Console.h"
 #include "host/output/Files.h"
+#include "host/terminal/PasswordCommand.h"
+#include "host/terminal/SecretStore.h"
 
 namespace host {
 namespace {
@@ -36,6 +38,16 @@ bool StoreOutput(const std::string& value, Options* options, std::string* error)
   return true;
 }
 
+bool StorePasswordCommand(const std::string& value, Options* options,
+                          std::string* error) {
+  if (value.empty()) {
+    *error = "--password-command needs a CMD";
+    return false;
+  }
+  options->passwordCommand = value;
+  return true;
+}
+
 bool StoreMinBalance(const std::string& value, Options* options,
                      std::string* error) {
   if (!ParseAmount(value, &options->minBalance)) {
@@ -60,6 +72,7 @@ const ValueOption kValueOptions[] = {
     {"--jobs", "a number N", true, StoreJobs},
     {"--output", "a FILE", true, StoreOutput},
     {"--min-balance", "an AMOUNT", true, StoreMinBalance},
+    {"--password-command", "a CMD", false, StorePasswordCommand},
 };
 
 // Reads the option at args[*i] (which begins with "-"), and its value from
@@ -125,6 +138,10 @@ bool ParseArgs(const std::vector<std::string>& args, Options* options,
     *error = "--json and --prometheus cannot be given together";
     return false;
   }
+  if (options->passwordStdin && !options->passwordCommand.empty()) {
+    *error = "--password-stdin and --password-command cannot be given together";
+    return false;
+  }
   return true;
 }
 
@@ -164,7 +181,9 @@ std::string UsageText() {
   return
       "Usage: " + name + " [--module PATH] [--json] [--password-stdin] COMMAND [ARGUMENTS]\n"
       "       " + name + " check-all FILE [--jobs N] [--json | --prometheus]\n"
-      "                 [--output FILE] [--min-balance AMOUNT]\n" +
+      "                 [--output FILE] [--min-balance AMOUNT]\n"
+      "                 [--password-command CMD]\n"
+      "       " + name + " password set LOGIN [--password-stdin] | delete LOGIN | list\n" +
       kHistorySynopsis +
       "\n"
       "Loads the balance-check module the way a host application does\n"
@@ -188,13 +207,21 @@ std::string UsageText() {
       "                           (GetModuleIcon; Windows only)\n"
       "  check LOGIN [PASSWORD]   one balance check: balance, overdraft, the\n"
       "                           two further amounts, tariff and day counts,\n"
-      "                           or the module's error text (GetAccountState)\n"
+      "                           or the module's error text (GetAccountState);\n"
+      "                           without PASSWORD, the one stored for LOGIN\n"
       "  check-all FILE           checks every account of FILE, several at once,\n"
       "                           and writes one result an account in the order\n"
       "                           of FILE: a table, JSON Lines or Prometheus\n"
       "                           text. FILE holds LOGIN<TAB>PASSWORD lines in\n"
-      "                           UTF-8 (blank lines and lines that begin with #\n"
-      "                           are skipped)" + kAccountsFileRule + "\n" +
+      "                           UTF-8, or LOGIN lines for stored passwords\n"
+      "                           (blank lines and lines that begin with # are\n"
+      "                           skipped)" + kAccountsFileRule + "\n"
+      "  password set LOGIN       stores a password for LOGIN (asked twice\n"
+      "                           without echo, or --password-stdin) in\n"
+      "                           " + kSecretStoreName + "\n"
+      "  password delete LOGIN    removes the password stored for LOGIN\n"
+      "  password list            the logins that have a password stored (never\n"
+      "                           a password)\n" +
       kHistoryCommandHelp +
       "\n"
       "Options:\n"
@@ -206,6 +233,11 @@ std::string UsageText() {
       "                           \"seconds\" added\n"
       "  --password-stdin         read the password from the first line of\n"
       "                           standard input (its line end is dropped)\n"
+      "  --password-command CMD   check, check-all: for each LOGIN without a\n"
+      "                           password, run CMD (" + kPasswordCommandShell + ") with the\n"
+      "                           login in the variable VORN_LOGIN, and take the\n"
+      "                           first line it prints; one at a time, each\n"
+      "                           within " + std::to_string(kPasswordCommandSeconds) + " seconds\n"
       "  --jobs N                 check-all: check N accounts at once, 1 to 64\n"
       "                           (default 4)\n"
       "  --prometheus             check-all: write the Prometheus text format,\n"
@@ -227,6 +259,11 @@ std::string UsageText() {
       "cannot do otherwise. Safe forms:\n"
       "  printf '%s\\n' \"$PASSWORD\" | " + name + " check LOGIN --password-stdin\n"
       "  " + name + " check LOGIN        (on a terminal: asks, without echo)\n"
+      "  " + name + " password set LOGIN (once; then check LOGIN and the line\n"
+      "                           LOGIN of an accounts file need no password)\n"
+      "  " + name + " check-all FILE --password-command\n"
+      "      " + kPasswordCommandExample + "\n" +
+      kSecretStoreHelp +
       "\n"
       "LOGIN and PASSWORD are passed to the module in its code page, 1251 (on\n"
       "Windows: the system's ANSI code page). Input and output are UTF-8.\n"
@@ -235,8 +272,10 @@ std::string UsageText() {
       "\n"
       "Exit status: 0 success; 1 the module reported a failure (check failed,\n"
       "module not loadable, export missing, icon not saved, no window system,\n"
-      "standard output not written; check-all: any check or line failed, FILE\n"
-      "not read or refused, output not written); 2 usage error; 3 check-all:\n"
+      "standard output not written, the password command failed, the store\n"
+      "could not be used; check-all: any check or line failed, FILE not read\n"
+      "or refused, output not written; password: nothing stored to delete, the\n"
+      "two passwords typed differ); 2 usage error; 3 check-all:\n"
       "every check succeeded, but a balance is below --min-balance" + kHistoryExitHelp + ".\n";
 }
 

@@ -14,6 +14,7 @@ struct Options {
   bool help = false;           // --help / -h
   bool version = false;        // --version / -V
   bool passwordStdin = false;  // --password-stdin
+  std::string passwordCommand; // --password-command CMD (check, check-all)
   // check-all alone takes these.
   unsigned jobs = 4;           // --jobs N, 1 to 64
   bool prometheus = false;     // --prometheus

@@ -75,10 +75,14 @@ const Command* FindCommand(const std::string& name) {
   return nullptr;
 }
 
-bool ToModuleText(const char* what, const std::string& utf8, std::string* text,
-                  std::string* error) {
+namespace {
+
+// ToModuleText for a standard string or a password.
+template <class Text>
+bool ConvertForModule(const char* what, const Text& utf8, Text* text,
+                      std::string* error) {
   // The module takes zero-terminated texts: a zero byte would cut it short.
-  if (utf8.find('\0') != std::string::npos) {
+  if (utf8.find('\0') != Text::npos) {
     *error = std::string(what) + " holds a zero byte, which the module cannot take";
     return false;
   }
@@ -88,6 +92,18 @@ bool ToModuleText(const char* what, const std::string& utf8, std::string* text,
     return false;
   }
   return true;
+}
+
+}  // namespace
+
+bool ToModuleText(const char* what, const std::string& utf8, std::string* text,
+                  std::string* error) {
+  return ConvertForModule(what, utf8, text, error);
+}
+
+bool ToModuleText(const char* what, const Secret& utf8, Secret* text,
+                  std::string* error) {
+  return ConvertForModule(what, utf8, text, error);
 }
 
 void WriteMessage(const std::string& message) {
@@ -208,7 +224,7 @@ int RunSignIn(const Context& c) {
                          "GetAccountURLAndPostData reported a failure");
   // The form data carries the password as given: never print it.
   const std::string form =
-      ModuleToUtf8(MaskPassword(postData.Text(), c.operands.password).c_str());
+      ModuleToUtf8(MaskPassword(postData.Text(), c.operands.password.view()).c_str());
   if (c.options.json) {
     PrintJson(Json{{"ok", true}, {"url", url.Utf8()}, {"postData", form}});
   } else {

@@ -9,6 +9,7 @@
 
 #include "host/cli/Args.h"
 #include "host/loader/ModuleExports.h"
+#include "host/terminal/Secret.h"
 
 namespace host {
 
@@ -24,7 +25,7 @@ enum ExitCode {
 // A command's operands, checked and converted.
 struct Operands {
   std::string login;     // the module's code page
-  std::string password;  // the module's code page
+  Secret password;       // the module's code page
   unsigned long commandId = 0;
   std::string file;      // UTF-8
 };
@@ -53,6 +54,8 @@ const Command* FindCommand(const std::string& name);
 // Converts an operand (UTF-8) into the module's code page; false, with
 // *error naming `what`, when it cannot be passed to the module.
 bool ToModuleText(const char* what, const std::string& utf8, std::string* text,
+                  std::string* error);
+bool ToModuleText(const char* what, const Secret& utf8, Secret* text,
                   std::string* error);
 
 // Writes "PROGRAM: message" and a line break on standard error.

@@ -14,30 +14,41 @@ constexpr uint32_t kCodePage = 1251;
 constexpr uint32_t kMbErrInvalidChars = 0x08;  // MB_ERR_INVALID_CHARS
 
 // `text` (not empty) as UTF-16; false when the conversion gives nothing,
-// as for ill-formed text under kMbErrInvalidChars.
-bool ToWide(uint32_t codePage, uint32_t flags, const std::string& text,
-            std::u16string* wide) {
+// as for ill-formed text under kMbErrInvalidChars. Text and Wide: the
+// standard strings, or the wiped ones of passwords.
+template <class Text, class Wide>
+bool ToWide(uint32_t codePage, uint32_t flags, const Text& text, Wide* wide) {
   const int length = static_cast<int>(text.size());
   const int n = platform::MultiByteToWideChar(codePage, flags, text.data(),
                                               length, nullptr, 0);
   if (n <= 0) return false;
-  wide->assign(static_cast<size_t>(n), u'\0');
+  wide->resize(static_cast<size_t>(n));
   return platform::MultiByteToWideChar(codePage, flags, text.data(), length,
-                                       &(*wide)[0], n) == n;
+                                       wide->data(), n) == n;
 }
 
 // `wide` (not empty) in a code page; *usedDefault (null for UTF-8, which
 // takes none) is set when a character had no form there.
-bool FromWide(uint32_t codePage, const std::u16string& wide, std::string* text,
-              int* usedDefault) {
+template <class Wide, class Text>
+bool FromWide(uint32_t codePage, const Wide& wide, Text* text, int* usedDefault) {
   const int length = static_cast<int>(wide.size());
   const int n = platform::WideCharToMultiByte(codePage, 0, wide.data(), length,
                                               nullptr, 0, nullptr, nullptr);
   if (n <= 0) return false;
-  text->assign(static_cast<size_t>(n), '\0');
+  text->resize(static_cast<size_t>(n));
   return platform::WideCharToMultiByte(codePage, 0, wide.data(), length,
-                                       &(*text)[0], n, nullptr,
+                                       text->data(), n, nullptr,
                                        usedDefault) == n;
+}
+
+template <class Wide, class Text>
+bool ToModule(const Text& utf8, Text* text) {
+  text->clear();
+  if (utf8.empty()) return true;
+  Wide wide;
+  int usedDefault = 0;
+  return ToWide(platform::CP_UTF8, kMbErrInvalidChars, utf8, &wide) &&
+         FromWide(kCodePage, wide, text, &usedDefault) && usedDefault == 0;
 }
 
 }  // namespace
@@ -48,18 +59,17 @@ std::string ModuleToUtf8(const char* text) {
   std::u16string wide;
   std::string utf8;
   // Every byte of code page 1251 has a character.
-  if (text != nullptr && *text != '\0' && ToWide(kCodePage, 0, text, &wide))
+  if (text != nullptr && *text != '\0' && ToWide(kCodePage, 0, std::string(text), &wide))
     FromWide(platform::CP_UTF8, wide, &utf8, nullptr);
   return utf8;
 }
 
 bool Utf8ToModule(const std::string& utf8, std::string* text) {
-  text->clear();
-  if (utf8.empty()) return true;
-  std::u16string wide;
-  int usedDefault = 0;
-  return ToWide(platform::CP_UTF8, kMbErrInvalidChars, utf8, &wide) &&
-         FromWide(kCodePage, wide, text, &usedDefault) && usedDefault == 0;
+  return ToModule<std::u16string>(utf8, text);
+}
+
+bool Utf8ToModule(const Secret& utf8, Secret* text) {
+  return ToModule<BasicSecret<char16_t>>(utf8, text);
 }
 
 }  // namespace host

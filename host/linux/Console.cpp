@@ -85,7 +85,19 @@ bool StdinIsTerminal() { return isatty(STDIN_FILENO) == 1; }
 
 bool StderrIsTerminal() { return isatty(STDERR_FILENO) == 1; }
 
-bool ReadHiddenLine(const std::string& prompt, std::string* utf8) {
+// A shell word: as it is when it holds only the usual characters of a file
+// name or login, else in single quotes.
+std::string CommandWord(const std::string& word) {
+  if (word.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"
+                             "0123456789_./-+,:@%") == std::string::npos &&
+      !word.empty() && word[0] != '-')
+    return word;
+  std::string quoted = "'";
+  for (char c : word) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
+bool ReadHiddenLine(const std::string& prompt, Secret* utf8) {
   HiddenPrompt hidden(prompt);
   return hidden.Read(utf8);
 }

@@ -16,25 +16,17 @@
 #include <cstring>
 #include <vector>
 
+#include "host/terminal/Console.h"
+
 namespace host {
 namespace {
 
-// The path as a shell word, quoted when it holds more than the usual
-// characters of a file name, for the chmod line of the refusal.
-std::string ShellWord(const std::string& path) {
-  if (path.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"
-                             "0123456789_./-+,:@%") == std::string::npos &&
-      !path.empty() && path[0] != '-')
-    return path;
-  std::string word = "'";
-  for (char c : path) word += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return word + "'";
-}
-
 std::string Reason() { return std::strerror(errno); }
 
-// Refuses a folder, and a file of any mode but the owner's alone.
-bool Private(const std::string& path, int fd, std::string* error) {
+// Refuses a folder; notes the refusal of a file of any mode but the
+// owner's alone, for the case that it holds passwords.
+bool Examine(const std::string& path, int fd, std::string* refusal,
+             std::string* error) {
   struct stat status;
   if (fstat(fd, &status) != 0) {
     *error = "cannot read " + path + ": " + Reason();
@@ -44,15 +36,16 @@ bool Private(const std::string& path, int fd, std::string* error) {
     *error = "cannot read " + path + ": " + std::strerror(EISDIR);
     return false;
   }
+  refusal->clear();
   if ((status.st_mode & (S_IRWXG | S_IRWXO)) == 0) return true;
   char mode[16];
   std::snprintf(mode, sizeof mode, "%04o",
                 static_cast<unsigned>(status.st_mode & 07777));
-  *error = path + ": the accounts file holds passwords, but its group or "
-                  "others have access to it (mode " + mode +
-           "), so it is not read; make it the owner's alone: chmod 600 " +
-           ShellWord(path);
-  return false;
+  *refusal = path + ": the accounts file holds passwords, but its group or "
+                    "others have access to it (mode " + mode +
+             "), so it is not used; make it the owner's alone: chmod 600 " +
+             CommandWord(path);
+  return true;
 }
 
 bool WriteAll(int fd, const std::string& bytes) {
@@ -226,20 +219,21 @@ bool SyncFolder(const std::string& path, int file) {
 }  // namespace
 
 const char kAccountsFileRule[] =
-    "; refused unless only its owner\n"
-    "                           may access it (chmod 600 FILE)";
+    ".\n"
+    "                           A FILE that holds passwords is refused unless\n"
+    "                           only its owner may access it (chmod 600 FILE)";
 
-bool ReadAccountsFile(const std::string& path, std::string* bytes,
-                      std::string* error) {
+bool ReadAccountsFile(const std::string& path, Secret* bytes,
+                      std::string* refusal, std::string* error) {
   const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
     *error = "cannot read " + path + ": " + Reason();
     return false;
   }
-  bool ok = Private(path, fd, error);
+  bool ok = Examine(path, fd, refusal, error);
   bytes->clear();
+  char buffer[65536];
   while (ok) {
-    char buffer[65536];
     const ssize_t n = read(fd, buffer, sizeof buffer);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
@@ -249,6 +243,7 @@ bool ReadAccountsFile(const std::string& path, std::string* bytes,
     if (n <= 0) break;
     bytes->append(buffer, static_cast<size_t>(n));
   }
+  WipeBytes(buffer, sizeof buffer);
   close(fd);
   return ok;
 }

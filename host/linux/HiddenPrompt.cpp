@@ -41,7 +41,7 @@ void Catch(int signal, const sigset_t& handled) {
 
 }  // namespace
 
-bool HiddenPrompt::Read(std::string* line) {
+bool HiddenPrompt::Read(Secret* line) {
   line->clear();
   if (!Start()) return false;
   bool any = false, ended = false;
@@ -69,12 +69,14 @@ bool HiddenPrompt::Read(std::string* line) {
     // A whole line (or what Ctrl+D ended) is there to read in canonical mode.
     char buffer[256];
     const ssize_t n = read(STDIN_FILENO, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
+    const int error = errno;
+    if (n > 0) line->append(buffer, static_cast<size_t>(n));
+    WipeBytes(buffer, sizeof buffer);
+    if (n < 0 && error == EINTR) continue;
     if (n <= 0) break;
     any = true;
-    line->append(buffer, static_cast<size_t>(n));
     const size_t end = line->find('\n');
-    if (end != std::string::npos) {
+    if (end != Secret::npos) {
       line->resize(end);
       ended = true;
     }

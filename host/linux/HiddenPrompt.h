@@ -8,6 +8,8 @@
 
 #include <string>
 
+#include "host/terminal/Secret.h"
+
 namespace host {
 
 class HiddenPrompt {
@@ -25,7 +27,7 @@ class HiddenPrompt {
   //   (the terminal dropped the part of the line typed before).
   // False at end of input before any byte, on a read error, when standard
   // input is no terminal, or when a signal that ends the program did not.
-  bool Read(std::string* line);
+  bool Read(Secret* line);
 
  private:
   enum class Next { kRead, kRedraw, kEnd };

@@ -9,6 +9,8 @@
 
 #include <string>
 
+#include "host/terminal/Secret.h"
+
 namespace host {
 
 // The number of the module's code page, for messages: 1251.
@@ -20,5 +22,9 @@ std::string ModuleToUtf8(const char* text);
 // UTF-8 text in the module's code page. False when the text is not UTF-8 or
 // some character has no form in that code page.
 bool Utf8ToModule(const std::string& utf8, std::string* text);
+
+// The same for a password: every copy made on the way (UTF-16 and the
+// buffers that grow) is wiped.
+bool Utf8ToModule(const Secret& utf8, Secret* text);
 
 }  // namespace host

@@ -5,20 +5,23 @@
 
 #include <string>
 
+#include "host/terminal/Secret.h"
+
 namespace host {
 
 // What --help adds to the description of the accounts file: the rule of
 // ReadAccountsFile on Linux, nothing on Windows.
 extern const char kAccountsFileRule[];
 
-// Reads the whole accounts file at `path` into *bytes. The file holds
-// passwords: on Linux one that its group or others have any access to is
-// refused unread, as ssh and psql refuse their secret files (Windows keeps
-// such rights in access lists, which are not looked at). False, with
-// *error set (the file named, and on a refusal "chmod 600"), when the file
-// is refused or cannot be read.
-bool ReadAccountsFile(const std::string& path, std::string* bytes,
-                      std::string* error);
+// Reads the whole accounts file at `path` into *bytes. A file that holds
+// passwords is refused, on Linux, when its group or others have any access
+// to it, as ssh and psql refuse their secret files (Windows keeps such
+// rights in access lists, which are not looked at): *refusal is then the
+// message to give (the file named, and "chmod 600") if it holds one, and
+// empty when only its owner may use the file. False, with *error set, when
+// the file cannot be read.
+bool ReadAccountsFile(const std::string& path, Secret* bytes,
+                      std::string* refusal, std::string* error);
 
 // Writes `bytes` to a new file beside the file that `path` leads to (its
 // symbolic links followed, so that a link stays a link) and renames it over

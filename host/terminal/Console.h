@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "host/terminal/Secret.h"
+
 namespace host {
 
 // How this build names itself and its module in messages and --help: the
@@ -54,6 +56,12 @@ bool StderrIsTerminal();
 // Shows `prompt` on standard error and reads one line from the terminal on
 // standard input with echo off, without its line end; echo is on again
 // afterwards, also when the program is interrupted. False at end of input.
-bool ReadHiddenLine(const std::string& prompt, std::string* utf8);
+// Nothing of the line stays behind in the program's buffers.
+bool ReadHiddenLine(const std::string& prompt, Secret* utf8);
+
+// An argument as this system's command interpreter reads it back, quoted
+// where it holds more than the usual characters of a name: for commands
+// that a message proposes ("chmod 600 FILE", "vorn password set LOGIN").
+std::string CommandWord(const std::string& word);
 
 }  // namespace host

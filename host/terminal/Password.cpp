@@ -1,38 +1,74 @@
-// The password of signin and check: from the command line, standard input
-// or the terminal, and masked wherever the host would print it.
+// The passwords of signin, check and check-all: from the command line,
+// standard input, the terminal, the password command or the system's
+// store, and masked wherever the host would print them.
 #include "host/terminal/Password.h"
 
 #include "host/terminal/Console.h"
+#include "host/terminal/PasswordCommand.h"
+#include "host/terminal/PasswordStoreCommand.h"
 
 namespace host {
 
-bool ObtainPassword(const Options& options, const std::string* operand,
-                    std::string* password, std::string* error) {
+Obtained ObtainPassword(const Options& options, const std::string* operand,
+                        const std::string* login, Secret* password,
+                        std::string* error) {
   if (operand != nullptr) {
-    if (options.passwordStdin) {
-      *error = "PASSWORD given both as an operand and with --password-stdin";
-      return false;
+    if (options.passwordStdin || !options.passwordCommand.empty()) {
+      *error = std::string("PASSWORD given both as an operand and with ") +
+               (options.passwordStdin ? "--password-stdin" : "--password-command");
+      return Obtained::kUsageError;
     }
-    *password = *operand;
-    return true;
+    password->assign(operand->data(), operand->size());
+    return Obtained::kYes;
+  }
+  if (login != nullptr && !options.passwordStdin) {
+    SecretStore store;
+    switch (PasswordFor(options, &store, *login, password, error)) {
+      case SecretStore::Found::kYes:
+        return Obtained::kYes;
+      case SecretStore::Found::kFailed:
+        // Only a store that cannot be used leaves the terminal to ask on.
+        if (!options.passwordCommand.empty() || !StdinIsTerminal()) {
+          *error = *login + ": " + *error;
+          return Obtained::kFailed;
+        }
+        break;
+      case SecretStore::Found::kNo:
+        break;
+    }
   }
   // A person at a terminal types it unseen, whichever way it was asked for.
   if (StdinIsTerminal()) {
-    if (ReadHiddenLine("Password: ", password)) return true;
+    if (ReadHiddenLine("Password: ", password)) return Obtained::kYes;
     *error = "no password was typed";
-    return false;
+    return Obtained::kUsageError;
   }
   if (!options.passwordStdin) {
-    *error = "no PASSWORD: give --password-stdin, or run on a terminal to be asked";
-    return false;
+    *error = login == nullptr
+                 ? "no PASSWORD: give --password-stdin, or run on a terminal to be asked"
+                 : "no PASSWORD, and none stored (" + StoreAdvice(*login) +
+                       "): give --password-stdin or --password-command, or run on a "
+                       "terminal to be asked";
+    return Obtained::kUsageError;
   }
-  if (ReadFirstLine(stdin, password)) return true;
+  if (ReadFirstLine(stdin, password)) return Obtained::kYes;
   *error = "--password-stdin: standard input is empty";
-  return false;
+  return Obtained::kUsageError;
 }
 
-bool ReadFirstLine(FILE* stream, std::string* line) {
+SecretStore::Found PasswordFor(const Options& options, SecretStore* store,
+                               const std::string& login, Secret* password,
+                               std::string* error) {
+  if (options.passwordCommand.empty()) return store->Look(login, password, error);
+  return RunPasswordCommand(options.passwordCommand, login, password, error)
+             ? SecretStore::Found::kYes
+             : SecretStore::Found::kFailed;
+}
+
+bool ReadFirstLine(FILE* stream, Secret* line) {
   line->clear();
+  // Before the stream's first read, so that it never fills a buffer.
+  std::setvbuf(stream, nullptr, _IONBF, 0);
   int c = std::getc(stream);
   if (c == EOF) return false;
   for (; c != EOF && c != '\n'; c = std::getc(stream))
@@ -41,8 +77,7 @@ bool ReadFirstLine(FILE* stream, std::string* line) {
   return true;
 }
 
-std::string MaskPassword(const std::string& formData,
-                         const std::string& password) {
+std::string MaskPassword(const std::string& formData, std::string_view password) {
   if (password.empty()) return formData;
   std::string out;
   size_t from = 0;
@@ -55,7 +90,7 @@ std::string MaskPassword(const std::string& formData,
         (rest == password.size() || formData[value + password.size()] == '&'))
       length = password.size();
     else if (rest > 0 && rest < password.size() &&
-             password.compare(0, rest, formData, value, rest) == 0)
+             password.compare(0, rest, std::string_view(formData).substr(value, rest)) == 0)
       length = rest;  // the text was cut inside the password
     out.append(formData, from, value - from);
     from = value;
@@ -66,7 +101,7 @@ std::string MaskPassword(const std::string& formData,
   return out + formData.substr(from);
 }
 
-std::string HidePassword(const std::string& text, const std::string& password) {
+std::string HidePassword(const std::string& text, std::string_view password) {
   if (password.empty()) return text;
   std::string out;
   size_t from = 0;

@@ -71,17 +71,20 @@ bool Write(DWORD which, FILE* stream, const std::string& utf8,
   return false;
 }
 
-// Reads console characters up to the end of the line (Enter gives CR LF).
-bool ReadConsoleLine(HANDLE input, std::wstring* line) {
+// Reads console characters up to the end of the line (Enter gives CR LF),
+// wiping the buffer that they pass through.
+bool ReadConsoleLine(HANDLE input, WideSecret* line) {
   line->clear();
   for (;;) {
     wchar_t buffer[256];
     DWORD read = 0;
-    if (!ReadConsoleW(input, buffer, 256, &read, nullptr) || read == 0)
-      return !line->empty();
-    line->append(buffer, read);
-    const size_t end = line->find_first_of(L"\r\n");
-    if (end != std::wstring::npos) {
+    const bool ok = ReadConsoleW(input, buffer, 256, &read, nullptr) && read > 0;
+    if (ok) line->append(buffer, read);
+    SecureZeroMemory(buffer, sizeof buffer);
+    if (!ok) return !line->empty();
+    const size_t cr = line->find(L'\r'), lf = line->find(L'\n');
+    const size_t end = cr < lf ? cr : lf;
+    if (end != WideSecret::npos) {
       line->resize(end);
       return true;
     }
@@ -145,7 +148,18 @@ bool StderrIsTerminal() {
   return IsConsole(GetStdHandle(STD_ERROR_HANDLE), &mode);
 }
 
-bool ReadHiddenLine(const std::string& prompt, std::string* utf8) {
+// As CommandLineToArgvW reads it back: in double quotes when it holds a
+// space or a character that cmd.exe would take for its own, a quote inside
+// written \".
+std::string CommandWord(const std::string& word) {
+  if (!word.empty() && word.find_first_of(" \t\"&|<>^%!()") == std::string::npos)
+    return word;
+  std::string quoted = "\"";
+  for (char c : word) quoted += c == '"' ? std::string("\\\"") : std::string(1, c);
+  return quoted + "\"";
+}
+
+bool ReadHiddenLine(const std::string& prompt, Secret* utf8) {
   HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
   DWORD mode = 0;
   if (!IsConsole(input, &mode)) return false;
@@ -156,7 +170,7 @@ bool ReadHiddenLine(const std::string& prompt, std::string* utf8) {
   SetConsoleMode(input, (mode | ENABLE_LINE_INPUT | ENABLE_PROCESSED_INPUT) &
                             ~static_cast<DWORD>(ENABLE_ECHO_INPUT));
   WriteErr(prompt);
-  std::wstring line;
+  WideSecret line;
   const bool read = ReadConsoleLine(input, &line);
   SetConsoleMode(input, mode);
   SetConsoleCtrlHandler(RestoreEcho, FALSE);

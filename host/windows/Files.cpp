@@ -105,8 +105,9 @@ std::wstring FinalPath(const std::wstring& path) {
 
 const char kAccountsFileRule[] = "";
 
-bool ReadAccountsFile(const std::string& path, std::string* bytes,
-                      std::string* error) {
+bool ReadAccountsFile(const std::string& path, Secret* bytes,
+                      std::string* refusal, std::string* error) {
+  refusal->clear();
   const HANDLE file =
       CreateFileW(Utf8ToWide(path).c_str(), GENERIC_READ, FILE_SHARE_READ,
                   nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -116,8 +117,8 @@ bool ReadAccountsFile(const std::string& path, std::string* bytes,
   }
   bytes->clear();
   bool ok = true;
+  char buffer[65536];
   for (;;) {
-    char buffer[65536];
     DWORD read = 0;
     if (!ReadFile(file, buffer, sizeof buffer, &read, nullptr)) {
       *error = Failure("cannot read", path);
@@ -126,6 +127,7 @@ bool ReadAccountsFile(const std::string& path, std::string* bytes,
     if (!ok || read == 0) break;
     bytes->append(buffer, read);
   }
+  SecureZeroMemory(buffer, sizeof buffer);
   CloseHandle(file);
   return ok;
 }

@@ -170,8 +170,10 @@ bool Convert(Conversion& c, const char* to, const char* from, const char* text,
   bool ok = !probes || c.probe != iconv_t(-1);
   char* input = const_cast<char*>(text);
   size_t left = length;
+  // The converted text passes through here; the host converts passwords,
+  // so nothing of it stays behind on the stack.
+  char chunk[512];
   while (ok && left > 0) {
-    char chunk[512];
     char* output = chunk;
     size_t room = sizeof chunk;
     const bool converted = iconv(descriptor, &input, &left, &output, &room) != size_t(-1);
@@ -185,6 +187,7 @@ bool Convert(Conversion& c, const char* to, const char* from, const char* text,
       ok = false;
     }
   }
+  explicit_bzero(chunk, sizeof chunk);
   if (c.probe != iconv_t(-1)) iconv_close(c.probe);
   iconv_close(descriptor);
   return ok;

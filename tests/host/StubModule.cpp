@@ -6,11 +6,14 @@
 #include "module/vorn_module.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #if defined(_WIN32)
+#include <windows.h>
 #define STUB_EXPORT extern "C" __declspec(dllexport)
 #else
+#include <unistd.h>
 #define STUB_EXPORT extern "C" __attribute__((visibility("default")))
 #endif
 
@@ -32,6 +35,29 @@ const char* AllBytes() {
   for (int i = 1; i < 256; ++i) bytes[i - 1] = static_cast<char>(i);
   bytes[255] = '\0';
   return bytes;
+}
+
+bool Exists(const char* path) {
+  FILE* file = std::fopen(path, "rb");
+  if (file != nullptr) std::fclose(file);
+  return file != nullptr;
+}
+
+// Holds the check, for at most 60 s, until the file that VORN_STUB_RELEASE
+// names exists, once it has made the file that VORN_STUB_WAITING names: the
+// tests look at the host while it is in the middle of its checks.
+void Wait() {
+  const char* waiting = std::getenv("VORN_STUB_WAITING");
+  const char* release = std::getenv("VORN_STUB_RELEASE");
+  if (waiting == nullptr || release == nullptr) return;
+  if (FILE* file = std::fopen(waiting, "wb")) std::fclose(file);
+  for (int i = 0; i < 1200 && !Exists(release); ++i) {
+#if defined(_WIN32)
+    Sleep(50);
+#else
+    usleep(50000);
+#endif
+  }
 }
 
 }  // namespace
@@ -69,12 +95,14 @@ STUB_EXPORT int32_t VORN_CALL GetModuleHints(char* login, uint32_t loginCapacity
 // Succeeds unless the password is empty, or begins with "echo": then it
 // fails with an error text that quotes the password, as a careless server
 // might. The tariff shows what arrived: the login's bytes, then the
-// password's bytes in hexadecimal.
+// password's bytes in hexadecimal. A login that begins with "wait" waits
+// first (Wait).
 STUB_EXPORT int32_t VORN_CALL GetAccountState(
     const char* login, const char* password, double* money, double* overdraft,
     double* active, double* minutes, char* tariff, uint32_t tariffCapacity,
     int32_t* tariffDays, int32_t* tariffDaysLeft, char* errorText,
     uint32_t errorTextCapacity, uint32_t) {
+  if (std::strncmp(login, "wait", 4) == 0) Wait();
   if (password[0] == '\0') {
     CopyOut(errorText, errorTextCapacity,
             "\xCF\xF3\xF1\xF2\xEE\xE9 \"\xEF\xE0\xF0\xEE\xEB\xFC\"");  // Пустой "пароль"

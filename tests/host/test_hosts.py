@@ -37,6 +37,15 @@ LINUX_BUILD = os.environ.get("VORN_LINUX_BUILD") or os.path.join(ROOT, "build", 
 WORK = tempfile.mkdtemp(prefix="vorn-host-tests.")
 atexit.register(shutil.rmtree, WORK, True)
 
+# The environment of the hosts: no session bus, so that the native host
+# finds no Secret Service, whatever the session that runs the tests has
+# stored (test_passwords.py gives it a keyring of its own). Wine's
+# Credential Manager is in the namespace's private copy of the prefix
+# (scripts/netns-run), and empty. English messages.
+NO_BUS = "unix:path=/nonexistent/vorn-tests-bus"
+ENVIRONMENT = dict(os.environ, DBUS_SESSION_BUS_ADDRESS=NO_BUS, LC_ALL="C")
+ENVIRONMENT.pop("DISPLAY", None)
+
 
 class Host:
     def __init__(self, name, program, command, stub, real):
@@ -99,10 +108,11 @@ def close_stdout():
     os.close(1)
 
 
-def run(host, args, stdin=b"", module="stub", output=None):
+def run(host, args, stdin=b"", module="stub", output=None, env=None):
     """Runs the host with `args`; module "stub", "real" or None (the
     default module, or the one that args name); standard output a file, or
-    with `output` "full" /dev/full, with "closed" none at all."""
+    with `output` "full" /dev/full, with "closed" none at all; in `env`, by
+    default ENVIRONMENT."""
     command = list(host.command)
     if module == "stub":
         command += ["--module", host.stub]
@@ -114,7 +124,8 @@ def run(host, args, stdin=b"", module="stub", output=None):
             open("/dev/full", "wb") as full:
         done = subprocess.run(command + args, input=stdin, stderr=err, cwd=WORK, timeout=120,
                               stdout={"full": full, "closed": None}.get(output, out),
-                              preexec_fn=close_stdout if output == "closed" else None)
+                              preexec_fn=close_stdout if output == "closed" else None,
+                              env=env or ENVIRONMENT)
         out.seek(0)
         err.seek(0)
         return Result(host, done.returncode, out.read(), err.read())
@@ -189,6 +200,21 @@ def usage_error(message):
         t.assertEqual(r.err.decode("utf-8"), "%s: %s\nTry '%s --help' for the commands.\n"
                       % (name, message.format(host=name), name))
     return check
+
+
+def no_password_anywhere(t, r):
+    """No PASSWORD, no terminal, nothing stored: a usage error. The native
+    host runs without a session bus here, so its Secret Service cannot be
+    reached: a failure, which names the store."""
+    if r.host.name == "windows":
+        t.assertEqual(r.code, 2)
+        usage_error("no PASSWORD, and none stored (vorn-host password set x): give "
+                    "--password-stdin or --password-command, or run on a terminal to be "
+                    "asked")(t, r)
+    else:
+        t.assertEqual((r.code, r.out), (1, b""))
+        t.assertEqual(r.err.decode(), "vorn: x: cannot reach the Secret Service: "
+                                      "Could not connect: No such file or directory\n")
 
 
 def masked_signin(form):
@@ -272,6 +298,8 @@ def help_text(t, r):
     t.assertIn("visible to the other users", text)
     t.assertIn("| %s check LOGIN --password-stdin" % r.host.program, text)
     t.assertIn("%s check LOGIN        (on a terminal: asks, without echo)" % r.host.program, text)
+    t.assertIn("  --password-command CMD   ", text)
+    t.assertIn("  password set LOGIN       ", text)
 
 
 def load_failure(t, r):
@@ -315,6 +343,10 @@ def real_failure(t, r):
     t.assertTrue(got["error"], got)
 
 
+PASSWORD_USAGE = ("usage: {host} [--json] password set LOGIN [--password-stdin]\n"
+                  "       {host} [--json] password delete LOGIN\n"
+                  "       {host} [--json] password list")
+
 CASES = [
     # name, arguments, stdin, module, exit code, check, and where standard
     # output goes when it is not a file (run()); same across hosts
@@ -346,10 +378,51 @@ CASES = [
      usage_error("--password-stdin: standard input is empty")),
     ("password twice", ["check", "x", "pw", "--password-stdin"], b"pw\n", "stub", 2,
      usage_error("PASSWORD given both as an operand and with --password-stdin")),
-    ("no password, no terminal", ["check", "x"], b"pw\n", "stub", 2,
+    ("no password, no terminal", ["check", "x"], b"pw\n", "stub", None, no_password_anywhere),
+    ("signin, no password, no terminal", ["signin", "x"], b"pw\n", "stub", 2,
      usage_error("no PASSWORD: give --password-stdin, or run on a terminal to be asked")),
     ("password-stdin without a password", ["info", "--password-stdin"], b"pw\n", "stub", 2,
      usage_error("--password-stdin: info takes no password")),
+    # --password-command: exit and echo mean the same in sh and cmd.exe.
+    ("password from the command", ["--json", "check", "x", "--password-command", "echo pw-x"],
+     b"", "stub", 0, stub_check("x / 70 77 2D 78")),
+    ("password command fails", ["--json", "check", "x", "--password-command", "exit 3"], b"",
+     "stub", 1, json_failure("x: the password command failed with exit status 3")),
+    ("--password-command and a PASSWORD", ["check", "x", "pw", "--password-command", "true"],
+     b"", "stub", 2, usage_error("PASSWORD given both as an operand and with --password-command")),
+    ("--password-command and --password-stdin",
+     ["check", "x", "--password-stdin", "--password-command", "true"], b"pw\n", "stub", 2,
+     usage_error("--password-stdin and --password-command cannot be given together")),
+    ("--password-command for signin", ["signin", "x", "--password-command", "true"], b"",
+     "stub", 2, usage_error("--password-command: only check and check-all take it")),
+    ("--password-command without CMD", ["check", "x", "--password-command="], b"", "stub", 2,
+     usage_error("--password-command needs a CMD")),
+    # The password command's usage errors, before the store is reached.
+    ("password, no action", ["password"], b"", None, 2, usage_error(PASSWORD_USAGE)),
+    ("password, unknown action", ["password", "show", "x"], b"", None, 2,
+     usage_error(PASSWORD_USAGE)),
+    ("password set without LOGIN", ["password", "set"], b"", None, 2,
+     usage_error(PASSWORD_USAGE)),
+    ("password set with a PASSWORD", ["password", "set", "x", "pw"], b"", None, 2,
+     usage_error(PASSWORD_USAGE)),
+    ("password list with a LOGIN", ["password", "list", "x"], b"", None, 2,
+     usage_error(PASSWORD_USAGE)),
+    ("password delete --password-stdin", ["password", "delete", "x", "--password-stdin"],
+     b"pw\n", None, 2, usage_error("--password-stdin: only password set takes it")),
+    ("password set --password-command", ["password", "set", "x", "--password-command", "true"],
+     b"", None, 2, usage_error("--password-command: only check and check-all take it")),
+    ("password set --jobs", ["password", "set", "x", "--jobs", "2"], b"pw\n", None, 2,
+     usage_error("--jobs: only check-all takes it")),
+    ("password set, no password, no terminal", ["password", "set", "x"], b"pw\n", None, 2,
+     usage_error("no PASSWORD: give --password-stdin, or run on a terminal to be asked")),
+    ("password set, empty password", ["password", "set", "x", "--password-stdin"], b"\n", None,
+     2, usage_error("the password is empty; nothing was stored")),
+    ("password set, password outside 1251", ["password", "set", "x", "--password-stdin"],
+     "日本\n".encode(), None, 2,
+     usage_error("PASSWORD has characters that the module's code page (1251) cannot hold")),
+    ("password set, login outside 1251", ["password", "set", "日本", "--password-stdin"],
+     b"pw\n", None, 2,
+     usage_error("LOGIN has characters that the module's code page (1251) cannot hold")),
     ("password outside 1251", ["check", "x", "--password-stdin"], "日本\n".encode(), "stub", 2,
      usage_error("PASSWORD has characters that the module's code page (1251) cannot hold")),
     ("password not UTF-8", ["check", "x", "--password-stdin"], b"\xff\xfe\n", "stub", 2,
@@ -412,6 +485,8 @@ CASES = [
 # The cases whose output differs between the hosts by design, and why.
 DIFFERENT = {
     "help": "each names its own program, module file and loading call",
+    "no password, no terminal": "the Credential Manager is always there; the Secret Service "
+                                "is not reached without a session bus",
     "module missing": "the system's own reason follows the path (FormatMessage, dlerror)",
     "icon": "only Windows has a window system",
     "menu": "only Windows has a window system",
@@ -509,7 +584,7 @@ class Terminal:
     with `all_on_terminal` to the terminal too. `settings` are the
     terminal's before the program starts."""
 
-    def __init__(self, command, all_on_terminal=False):
+    def __init__(self, command, all_on_terminal=False, env=None):
         self.master, self.slave = pty.openpty()
         self.settings = termios.tcgetattr(self.slave)
         self.out = tempfile.TemporaryFile()
@@ -522,7 +597,8 @@ class Terminal:
         self.process = subprocess.Popen(command, stdin=self.slave,
                                         stdout=self.slave if all_on_terminal else self.out,
                                         stderr=self.slave, cwd=WORK,
-                                        preexec_fn=controlling_terminal)
+                                        preexec_fn=controlling_terminal,
+                                        env=env or ENVIRONMENT)
 
     def read_until(self, text, seconds=30):
         end = time.time() + seconds
