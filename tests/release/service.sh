@@ -9,7 +9,11 @@
 # simulator was told to add), no temporary file is left, the history grows
 # and serves the run-out gauge, the node exporter serves the balances, the
 # journal shows three clean runs, the timer schedules the next one, and
-# `systemd-analyze security` rates the unit no worse than 1.6.
+# `systemd-analyze security` rates the unit no worse than 1.6. Then the
+# accounts are encrypted with systemd-creds and the manual page's drop-in
+# applied (service_encrypted.sh): a run succeeds without the plain file,
+# no password is left in plain text on the container's disk, the rating
+# holds, and credentials that must not open fail their runs visibly.
 #
 # The container has only lo. Inside it, as scripts/netns-run does outside,
 # /etc/hosts names the provider's hosts on 127.0.0.1 and the test CA

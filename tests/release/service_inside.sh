@@ -1,7 +1,8 @@
 #!/bin/sh
 # The second half of tests/release/service.sh, in its private mount
 # namespace: prepares the overlay, boots it, and runs and checks the
-# service there.
+# service there, with the plain accounts file and then encrypted
+# (service_encrypted.sh).
 #
 # Usage: service_inside.sh SRC OUT
 set -eu
@@ -82,6 +83,15 @@ until_answers() {
     sleep 0.3
   done
 }
+# rate_security WHAT: systemd-analyze security's rating of vorn.service as
+# it stands (WHAT says how) in $level, which must be 1.6 at most.
+rate_security() {
+  in_container timeout 120 systemd-analyze security vorn.service --no-pager >"$work/security" 2>&1 || true
+  level=$(sed -n 's/.*Overall exposure level for vorn.service: \([0-9.]*\).*/\1/p' "$work/security")
+  awk -v l="${level:-99}" 'BEGIN { exit !(l <= 1.6) }' ||
+    fail "systemd-analyze security rates vorn.service $1 ${level:-?}, worse than 1.6"
+  echo "systemd-analyze security vorn.service $1: $level"
+}
 until_answers http://127.0.0.1:8099/ready || {
   in_container journalctl -u service-test-sim --no-pager | tail -20
   echo "FAIL: the simulator did not start"
@@ -90,9 +100,13 @@ until_answers http://127.0.0.1:8099/ready || {
 
 # ---- the runs
 prom=/var/lib/prometheus/node-exporter/vorn.prom
-for run in 1 2 3; do
-  # Each run's checks take at least this long, so its file is its own.
-  delay=$((run * 150))
+# run_service N: starts vorn.service, its checks delayed by N * 150 ms so
+# that the file is this run's own, and checks the run: it succeeded and
+# wrote a vorn.prom ($work/runN.prom) that promtool passes, other than run
+# N-1's (a run that a condition skipped wrote none), with no temporary file
+# left.
+run_service() {
+  run=$1 delay=$(($1 * 150))
   in_container curl -sf -m 5 -X POST "http://127.0.0.1:8099/delay?ms=$delay" >/dev/null
   in_container timeout 120 systemctl start vorn.service 2>&1 || true
   result=$(in_container systemctl show -P Result vorn.service)
@@ -109,6 +123,9 @@ for run in 1 2 3; do
     fail "run $run: vorn.prom did not change"
   left=$(in_container ls -A /var/lib/vorn-metrics | tr '\n' ' ')
   [ "$left" = "vorn.prom " ] || fail "run $run: /var/lib/vorn-metrics holds $left"
+}
+for run in 1 2 3; do
+  run_service "$run"
   # Root reads the history between two runs, as README.md shows; the next
   # run must still write to it.
   if [ "$run" = 2 ]; then
@@ -142,16 +159,16 @@ fi
 in_container systemctl enable --now vorn.timer >/dev/null 2>&1 || fail "systemctl enable --now vorn.timer"
 next=$(in_container systemctl show -P NextElapseUSecRealtime vorn.timer)
 [ -n "$next" ] || fail "vorn.timer has no next run"
-in_container timeout 120 systemd-analyze security vorn.service --no-pager >"$work/security" 2>&1 || true
-level=$(sed -n 's/.*Overall exposure level for vorn.service: \([0-9.]*\).*/\1/p' "$work/security")
-awk -v l="${level:-99}" 'BEGIN { exit !(l <= 1.6) }' ||
-  fail "systemd-analyze security rates vorn.service ${level:-?}, worse than 1.6"
+rate_security "as shipped"
 
-echo "systemd-analyze security vorn.service: $level"
 echo "vorn.timer: next run $next"
 echo "== $prom after the third run:"
 cat "$work/run3.prom"
 echo "== journalctl -u vorn.service:"
 cat "$work/journal"
-[ "$failed" = 0 ] && echo "vorn.service: three runs right"
+
+# ---- the accounts as an encrypted credential, through a drop-in
+. "$src/tests/release/service_encrypted.sh"
+
+[ "$failed" = 0 ] && echo "vorn.service: three runs right, and the encrypted accounts"
 exit "$failed"
