@@ -115,6 +115,14 @@ std::string HistoryJsonLines(const std::vector<AccountHistory>& histories, int64
   return lines;
 }
 
+std::string LoginLines(const std::vector<std::string>& logins) {
+  std::string lines;
+  for (const std::string& login : logins) {
+    if (login.find_first_of("\r\n") == std::string::npos) lines += login + "\n";
+  }
+  return lines;
+}
+
 namespace {
 
 // An account as the chart draws it: its readings, and the tariff and
@@ -161,6 +169,15 @@ int RunHistoryCommand(const Options& options, const std::string& path, int64_t n
   std::vector<AccountHistory> histories;
   std::vector<std::string> missing;
   std::string error;
+  if (options.history.logins) {
+    std::vector<std::string> logins;
+    if (!store.OpenToRead(path, &error) || !store.Logins(&logins, &error)) {
+      WriteMessage(error);
+      return kExitFailure;
+    }
+    WriteOut(LoginLines(logins));
+    return kExitOk;
+  }
   if (!store.OpenToRead(path, &error) ||
       !LoadHistories(&store, options.operands, now, &histories, &missing, &error)) {
     WriteMessage(error);

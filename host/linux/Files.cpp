@@ -141,8 +141,7 @@ bool SyncFolder(const std::string& path) {
 }  // namespace
 
 const char kAccountsFileRule[] =
-    "; refused unless only its owner\n"
-    "                           may access it (chmod 600 FILE)";
+    "FILE is refused unless only its owner may access it (chmod 600 FILE).";
 
 bool ReadAccountsFile(const std::string& path, std::string* bytes,
                       std::string* error) {

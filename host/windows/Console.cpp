@@ -93,6 +93,7 @@ bool ReadConsoleLine(HANDLE input, std::wstring* line) {
 const char kProgramName[] = "vorn-host";
 const char kModuleLoading[] = "LoadLibrary";
 const char kDefaultModule[] = "vorn.dll in the folder of vorn-host.exe";
+const char kManual[] = "README.md";
 
 void StartConsole() {
   _setmode(_fileno(stdin), _O_BINARY);

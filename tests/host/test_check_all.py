@@ -205,8 +205,8 @@ def exactly(out, err=""):
     return check
 
 
-def usage(message):
-    return hosts.usage_error(message)
+def usage(message, command="check-all"):
+    return hosts.usage_error(message, command)
 
 
 def json_small(t, r):
@@ -320,7 +320,7 @@ CASES = [
     ("--json and --prometheus", SMALL_LINES, ["check-all", "{file}", "--json", "--prometheus"],
      "real", 2, usage("--json and --prometheus cannot be given together")),
     ("--jobs for check", None, ["check", "1234567", "secret", "--jobs", "2"], "real", 2,
-     usage("--jobs: only check-all takes it")),
+     usage("--jobs: only check-all takes it", "check")),
     ("no FILE", None, ["check-all"], "real", 2,
      usage("usage: {host} [--module PATH] [--json] check-all FILE [--jobs N] [--prometheus] "
            "[--output FILE] [--min-balance AMOUNT]")),
