@@ -104,7 +104,7 @@ bool LoadHistories(HistoryStore* store, const std::vector<std::string>& logins,
 std::string HistoryTable(const std::vector<AccountHistory>& histories, int64_t now) {
   std::vector<std::vector<std::string>> rows = {{"Login", "Balance", "Overdraft",
                                                  "Seen (UTC)", "Spent a day",
-                                                 "Runs out (UTC)", "Days left"}};
+                                                 "Runs out (UTC)", "Days to run-out"}};
   for (const AccountHistory& h : histories) rows.push_back(Row(h, now));
   return TextTable(rows, kRight);
 }

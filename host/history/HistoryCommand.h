@@ -30,7 +30,7 @@ bool LoadHistories(HistoryStore* store, const std::vector<std::string>& logins,
                    std::vector<std::string>* missing, std::string* error);
 
 // The table: login, last balance and overdraft, when seen (UTC), money
-// spent a day, the run-out date (UTC) and the whole days left, or the
+// spent a day, the run-out date (UTC) and the whole days to it, or the
 // reason there is none.
 std::string HistoryTable(const std::vector<AccountHistory>& histories, int64_t now);
 

@@ -188,21 +188,23 @@ class Forecast(Base):
         login, _ = falling(n)
         left = days_left(n, now)
         accounts = accounts_file([falling(n), ("load0042", "pw0042")])
-        for min_days, status, mark in [
-                (int(left) + 1, 3, "ok, runs out in %d days" % int(left)),
-                (int(left) - 1, 0, None)]:
-            with self.subTest(min_days=min_days):
+        # --min-days, other options, the exit status and the status of the
+        # falling account and of load0042 (balance 42.42, no history).
+        soon = "money runs out in %d days" % int(left)
+        for min_days, more, status, mark, other in [
+                (int(left) + 1, [], 3, soon, "ok"),
+                (int(left) - 1, [], 0, "ok", "ok"),
+                (int(left) + 1, ["--min-balance", 1000000], 3,
+                 "balance below 1000000, " + soon, "balance below 1000000")]:
+            with self.subTest(min_days=min_days, more=more):
                 history = new_history()
                 seed_falling(history, n, time.time())
                 r = vorn("check-all", accounts, "--record", "--min-days", min_days,
-                         "--history", history)
+                         "--history", history, *more)
                 self.assertEqual(r.returncode, status, r.stderr)
                 rows = {l.split()[0]: l for l in r.stdout.decode().splitlines()[1:]}
-                self.assertTrue(rows["load0042"].endswith("  ok"), rows)
-                if mark:
-                    self.assertTrue(rows[login].endswith(mark), rows[login])
-                else:
-                    self.assertTrue(rows[login].endswith("  ok"), rows[login])
+                self.assertTrue(rows["load0042"].endswith("  " + other), rows)
+                self.assertTrue(rows[login].endswith("  " + mark), rows[login])
                 self.assertEqual(count(history, login), 3 * 4 + 1)
 
         shown = vorn("history", "--history", history, "--json", login, "load0042")
@@ -214,6 +216,17 @@ class Forecast(Base):
         self.assertEqual(got[0]["daysLeft"], int(left))
         self.assertEqual(got[1]["forecast"], "not enough history")
         self.assertIsNone(got[1]["ratePerDay"])
+
+        # The table says the same, under titles of one meaning each.
+        table = vorn("history", "--history", history, login, "load0042")
+        self.assertEqual(table.returncode, 0, table.stderr)
+        lines = table.stdout.decode().splitlines()
+        self.assertEqual(re.split(r" {2,}", lines[0].strip()), [
+            "Login", "Balance", "Overdraft", "Seen (UTC)", "Spent a day", "Runs out (UTC)",
+            "Days to run-out"])
+        self.assertEqual(lines[1].split()[-1], str(int(left)))
+        self.assertEqual(lines[1].split()[-3], got[0]["runOut"][:10])
+        self.assertTrue(re.search(r"  not enough history +-$", lines[2]), lines[2])
 
     def test_float_noise_is_no_spending(self):
         """The same 42.42 each day, summed from balance and overdraft as
