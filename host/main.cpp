@@ -10,6 +10,7 @@
 #include "host/terminal/Console.h"
 #include "host/history/History.h"
 #include "host/loader/ModuleExports.h"
+#include "host/output/Wording.h"
 #include "host/terminal/Password.h"
 #include "host/cli/WindowSystem.h"
 
@@ -88,7 +89,8 @@ int ShowHelp(const Options& options) {
   std::string topic = options.command;
   if (topic == "help" && !options.operands.empty()) {
     if (options.operands.size() > 1)
-      return UsageError("usage: " + std::string(kProgramName) + " help [COMMAND]", "help");
+      return UsageError(Filled("usage: {program} help [COMMAND]", {{"program", kProgramName}}),
+                        "help");
     topic = options.operands[0];
   } else if (topic == "help" && !options.help) {
     topic.clear();  // help alone is --help
