@@ -59,8 +59,11 @@ bench: windows linux
 # make install: what `make` builds for Linux, under $(DESTDIR)$(PREFIX):
 # bin/vorn; in $(LIBDIR) the library libvorn.so.VERSION with its links
 # libvorn.so.1 (the soname) and libvorn.so, and pkgconfig/vorn.pc;
-# include/vorn_module.h, share/man/man1/vorn.1 and the Prometheus alerting
-# rules share/vorn/vorn.rules.yml. install-files installs them without
+# include/vorn_module.h, share/man/man1/vorn.1, the Prometheus alerting
+# rules share/vorn/vorn.rules.yml and the bash completion
+# share/bash-completion/completions/vorn (where bash-completion looks, under
+# /usr/local/share and /usr/share, or beside the bin folder of the vorn it
+# completes). install-files installs them without
 # building first, and stops where the Linux build is missing.
 # LIBDIR is relative to PREFIX: lib, or a multiarch folder such as
 # lib/x86_64-linux-gnu.
@@ -88,7 +91,7 @@ install-files:
 	  { echo "make install-files: $(LINUX_OUT) has no vorn and libvorn.so.$(VERSION): run make linux first" >&2; exit 1; }
 	$(INSTALL) -d '$(DESTDIR)$(PREFIX)/bin' '$(LIB)/pkgconfig' \
 	  '$(DESTDIR)$(PREFIX)/include' '$(DESTDIR)$(PREFIX)/share/man/man1' \
-	  '$(DESTDIR)$(PREFIX)/share/vorn'
+	  '$(DESTDIR)$(PREFIX)/share/vorn' '$(DESTDIR)$(PREFIX)/share/bash-completion/completions'
 	$(INSTALL) -m 755 $(LINUX_OUT)/vorn '$(DESTDIR)$(PREFIX)/bin/vorn'
 	$(INSTALL) -m 644 $(LINUX_OUT)/libvorn.so.$(VERSION) '$(LIB)/libvorn.so.$(VERSION)'
 	ln -sfn libvorn.so.$(VERSION) '$(LIB)/libvorn.so.1'
@@ -99,6 +102,8 @@ install-files:
 	$(INSTALL) -m 644 module/vorn_module.h '$(DESTDIR)$(PREFIX)/include/vorn_module.h'
 	$(INSTALL) -m 644 man/vorn.1 '$(DESTDIR)$(PREFIX)/share/man/man1/vorn.1'
 	$(INSTALL) -m 644 prometheus/vorn.rules.yml '$(DESTDIR)$(PREFIX)/share/vorn/vorn.rules.yml'
+	$(INSTALL) -m 644 bash-completion/vorn \
+	  '$(DESTDIR)$(PREFIX)/share/bash-completion/completions/vorn'
 	@if [ -z '$(DESTDIR)' ] && [ "$$(id -u)" = 0 ]; then set -x; ldconfig; fi
 
 dist: all

@@ -21,8 +21,10 @@ include(${CMAKE_SOURCE_DIR}/cmake/linux.cmake)
 file(GLOB VORN_FAKE_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/platform/fake/*.cpp)
 list(APPEND VORN_FAKE_SOURCES ${VORN_EMULATION_SOURCES})
 file(GLOB VORN_UNIT_TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/unit/*.cpp)
-# The native host's run-out forecast, a pure function tested with the core.
-list(APPEND VORN_UNIT_TEST_SOURCES ${CMAKE_SOURCE_DIR}/host/history/Forecast.cpp)
+# The native host's run-out forecast, a pure function tested with the core,
+# and the host's texts with values in them, which its marks use.
+list(APPEND VORN_UNIT_TEST_SOURCES ${CMAKE_SOURCE_DIR}/host/history/Forecast.cpp
+  ${CMAKE_SOURCE_DIR}/host/output/Wording.cpp)
 
 # One variant of the unit tests: core, fake platform and tests compiled with
 # the given extra flags.

@@ -1,14 +1,16 @@
 // The command-line host: loads the module like a host application and runs
 // one command against it. vorn-host.exe on Windows, vorn on Linux; see
-// UsageText() in Args.cpp, or run it with --help.
+// cli/HelpTexts.cpp, or run it with --help.
 #include <string>
 
 #include "host/cli/Args.h"
 #include "host/check/CheckAll.h"
 #include "host/cli/Commands.h"
+#include "host/cli/Help.h"
 #include "host/terminal/Console.h"
 #include "host/history/History.h"
 #include "host/loader/ModuleExports.h"
+#include "host/output/Wording.h"
 #include "host/terminal/Password.h"
 #include "host/terminal/PasswordStoreCommand.h"
 #include "host/terminal/Secret.h"
@@ -18,9 +20,11 @@ namespace {
 
 using namespace host;
 
-int UsageError(const std::string& message) {
+// The message, and where the help of `command` is (or the commands, when
+// it names none).
+int UsageError(const std::string& message, const std::string& command) {
   WriteMessage(message);
-  WriteErr("Try '" + std::string(kProgramName) + " --help' for the commands.\n");
+  WriteErr(HelpPointer(command) + "\n");
   return kExitUsage;
 }
 
@@ -99,6 +103,28 @@ int Finished(int status) {
   return kExitFailure;
 }
 
+// --help, COMMAND --help and help [COMMAND]: the overview or a command's
+// help.
+int ShowHelp(const Options& options) {
+  std::string topic = options.command;
+  if (topic == "help" && !options.operands.empty()) {
+    if (options.operands.size() > 1)
+      return UsageError(Filled("usage: {program} help [COMMAND]", {{"program", kProgramName}}),
+                        "help");
+    topic = options.operands[0];
+  } else if (topic == "help" && !options.help) {
+    topic.clear();  // help alone is --help
+  }
+  std::string text;
+  if (topic.empty()) {
+    text = OverviewHelp();
+  } else if (!CommandHelp(topic, &text)) {
+    return UsageError("unknown command '" + topic + "'", "");
+  }
+  WriteOut(text);
+  return Finished(kExitOk);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -108,29 +134,26 @@ int main(int argc, char** argv) {
   Options options;
   std::string error;
   if (!ParseArgs(ProgramArguments(argc, argv), &options, &error))
-    return UsageError(error);
-  if (options.help) {
-    WriteOut(UsageText());
-    return Finished(kExitOk);
-  }
+    return UsageError(error, options.command);
+  if (options.help || options.command == "help") return ShowHelp(options);
   if (options.version) {
     loader::Module module;
     const bool opened = OpenModule(options, &module, &error);
     return Finished(ReportVersion(options, opened ? &module : nullptr, error));
   }
-  if (options.command.empty()) return UsageError("no command given");
+  if (options.command.empty()) return UsageError("no command given", "");
   if (IsHistoryCommand(options.command)) {
     const int status = RunHistory(options, &error);
-    return error.empty() ? Finished(status) : UsageError(error);
+    return error.empty() ? Finished(status) : UsageError(error, options.command);
   }
   if (IsPasswordStoreCommand(options.command)) {
     const int status = RunPasswordStore(options, &error);
-    return error.empty() ? Finished(status) : UsageError(error);
+    return error.empty() ? Finished(status) : UsageError(error, options.command);
   }
 
   const Command* command = FindCommand(options.command);
   if (command == nullptr)
-    return UsageError("unknown command '" + options.command + "'");
+    return UsageError("unknown command '" + options.command + "'", "");
   if (command->needsWindowSystem && !HasWindowSystem())
     return Finished(ReportNoWindowSystem(options, command->name));
   Operands operands;
@@ -138,7 +161,7 @@ int main(int argc, char** argv) {
     case Obtained::kYes:
       break;
     case Obtained::kUsageError:
-      return UsageError(error);
+      return UsageError(error, command->name);
     case Obtained::kFailed:
       return Finished(ReportFailure(options, error));
   }

@@ -73,6 +73,8 @@ have groff || need="$need groff-base"
 have tar || need="$need tar"
 have gzip || need="$need gzip"
 have git || need="$need git"
+# vorn's bash completion is tested with bash-completion's own functions.
+[ -f /usr/share/bash-completion/bash_completion ] || need="$need bash-completion"
 # The release's checks: the manual page linted with mandoc, the hardening of
 # the Linux binaries with hardening-check (devscripts), the PE headers read
 # with pefile, the units verified with systemd-analyze; vorn.pc read with

@@ -11,8 +11,8 @@
 namespace host {
 
 // What --record adds to a successful check: when its forecast says the
-// money runs out, and the mark of an account that runs out within
-// --min-days ("runs out in 3 days").
+// money runs out, and the mark of an account whose money runs out within
+// --min-days ("money runs out in 3 days").
 struct RunOut {
   bool known = false;
   int64_t at = 0;  // Unix time, seconds
@@ -29,11 +29,12 @@ struct CheckResult {
 };
 
 // The table: a line of titles, then one line an account with its login,
-// balance, overdraft, tariff, days left, and "ok" or the error text. Columns
-// are padded by characters, not bytes, so that Cyrillic text lines up; a
-// control character in a text becomes a space. A low account's status says
-// "ok, below MINIMUM", one that runs out within --min-days adds its mark
-// ("ok, runs out in 3 days").
+// balance, overdraft, tariff, tariff days left, and its status: the error
+// text of a failed check, else "ok" when there is nothing to say, or what
+// needs looking at: "balance below MINIMUM" (--min-balance) and the mark of
+// money that runs out within --min-days ("money runs out in 3 days"),
+// joined by ", ". Columns are padded by characters, not bytes, so that
+// Cyrillic text lines up; a control character in a text becomes a space.
 std::string ResultTable(const std::vector<CheckResult>& results,
                         const std::string& minimum);
 

@@ -11,7 +11,7 @@ namespace host {
 struct Options {
   std::string modulePath;      // --module PATH; empty: the default module
   bool json = false;           // --json
-  bool help = false;           // --help / -h
+  bool help = false;           // --help / -h / /?
   bool version = false;        // --version / -V
   bool passwordStdin = false;  // --password-stdin
   std::string passwordCommand; // --password-command CMD (check, check-all)
@@ -32,7 +32,7 @@ struct Options {
 
 // Reads the arguments after argv[0] (UTF-8). Options may come before or
 // after the command; "--" ends them. False, with *error set, on a usage
-// error.
+// error; options->command is then still the command, where one was given.
 bool ParseArgs(const std::vector<std::string>& args, Options* options,
                std::string* error);
 
@@ -42,8 +42,5 @@ bool ParseCommandId(const std::string& text, unsigned long* id);
 // Reads an amount: an optional sign, decimal digits and at most one ".",
 // with a digit somewhere ("100", "12.50", "-5", ".5").
 bool ParseAmount(const std::string& text, double* amount);
-
-// The text of --help.
-std::string UsageText();
 
 }  // namespace host

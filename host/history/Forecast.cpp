@@ -5,6 +5,8 @@
 #include <cmath>
 #include <limits>
 
+#include "host/output/Wording.h"
+
 namespace host {
 namespace history {
 namespace {
@@ -119,10 +121,10 @@ bool RunsOutWithin(const Forecast& forecast, int64_t now, int64_t seconds) {
 }
 
 std::string RunsOutMark(const Forecast& forecast, int64_t now) {
-  if (forecast.runOut <= now) return "has run out";
+  if (forecast.runOut <= now) return "money has run out";
   const int64_t days = DaysLeft(forecast, now);
-  if (days == 0) return "runs out today";
-  return "runs out in " + std::to_string(days) + (days == 1 ? " day" : " days");
+  if (days == 0) return "money runs out today";
+  return CountText(days, "money runs out in {count} day", "money runs out in {count} days");
 }
 
 }  // namespace history

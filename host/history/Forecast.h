@@ -69,9 +69,9 @@ int64_t DaysLeft(const Forecast& forecast, int64_t now);
 // Whether the money runs out at most `seconds` after `now` (seconds >= 0).
 bool RunsOutWithin(const Forecast& forecast, int64_t now, int64_t seconds);
 
-// The check-all status mark for an account that runs out within its
-// --min-days: "runs out in 3 days", "runs out in 1 day", "runs out today",
-// or "has run out".
+// The check-all status mark for an account whose money runs out within
+// its --min-days: "money runs out in 3 days", "money runs out in 1 day",
+// "money runs out today", or "money has run out".
 std::string RunsOutMark(const Forecast& forecast, int64_t now);
 
 }  // namespace history

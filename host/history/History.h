@@ -1,7 +1,8 @@
 // The balance history seam: the native host records checks in an SQLite
 // database and forecasts from it (host/linux/History.cpp, over
 // host/history/); vorn-host.exe has none of it (host/windows/History.cpp),
-// so its --help does not offer it and its parser does not know the options.
+// so its help does not offer it (IsHistoryCommand) and its parser does not
+// know the options.
 #pragma once
 
 #include <cstdint>
@@ -19,15 +20,9 @@ struct HistoryOptions {
   bool hasMinDays = false;  // --min-days N (check-all, with --record)
   unsigned minDays = 0;
   std::string svgPath;      // --svg FILE (history)
+  bool logins = false;      // --logins (history): the recorded logins alone
   std::string given;        // the first of them given, for messages
 };
-
-// What --help adds: synopsis lines, the history command, the options, and
-// the words that end the text on the exit statuses.
-extern const char kHistorySynopsis[];
-extern const char kHistoryCommandHelp[];
-extern const char kHistoryOptionsHelp[];
-extern const char kHistoryExitHelp[];
 
 // Reads the history option at args[*i], and its value from the next word
 // when it takes one. 1 when it was one, 0 when args[*i] is no history

@@ -104,7 +104,7 @@ bool LoadHistories(HistoryStore* store, const std::vector<std::string>& logins,
 std::string HistoryTable(const std::vector<AccountHistory>& histories, int64_t now) {
   std::vector<std::vector<std::string>> rows = {{"Login", "Balance", "Overdraft",
                                                  "Seen (UTC)", "Spent a day",
-                                                 "Runs out (UTC)", "Days left"}};
+                                                 "Runs out (UTC)", "Days to run-out"}};
   for (const AccountHistory& h : histories) rows.push_back(Row(h, now));
   return TextTable(rows, kRight);
 }
@@ -112,6 +112,14 @@ std::string HistoryTable(const std::vector<AccountHistory>& histories, int64_t n
 std::string HistoryJsonLines(const std::vector<AccountHistory>& histories, int64_t now) {
   std::string lines;
   for (const AccountHistory& h : histories) lines += JsonLine(AccountJson(h, now));
+  return lines;
+}
+
+std::string LoginLines(const std::vector<std::string>& logins) {
+  std::string lines;
+  for (const std::string& login : logins) {
+    if (login.find_first_of("\r\n") == std::string::npos) lines += login + "\n";
+  }
   return lines;
 }
 
@@ -161,6 +169,15 @@ int RunHistoryCommand(const Options& options, const std::string& path, int64_t n
   std::vector<AccountHistory> histories;
   std::vector<std::string> missing;
   std::string error;
+  if (options.history.logins) {
+    std::vector<std::string> logins;
+    if (!store.OpenToRead(path, &error) || !store.Logins(&logins, &error)) {
+      WriteMessage(error);
+      return kExitFailure;
+    }
+    WriteOut(LoginLines(logins));
+    return kExitOk;
+  }
   if (!store.OpenToRead(path, &error) ||
       !LoadHistories(&store, options.operands, now, &histories, &missing, &error)) {
     WriteMessage(error);

@@ -30,7 +30,7 @@ bool LoadHistories(HistoryStore* store, const std::vector<std::string>& logins,
                    std::vector<std::string>* missing, std::string* error);
 
 // The table: login, last balance and overdraft, when seen (UTC), money
-// spent a day, the run-out date (UTC) and the whole days left, or the
+// spent a day, the run-out date (UTC) and the whole days to it, or the
 // reason there is none.
 std::string HistoryTable(const std::vector<AccountHistory>& histories, int64_t now);
 
@@ -43,9 +43,14 @@ std::string HistoryJsonLines(const std::vector<AccountHistory>& histories,
 int WriteHistoryChart(const std::vector<AccountHistory>& histories, int64_t now,
                       const std::string& path);
 
+// --logins: the logins that the history holds, one a line, in order; a
+// login that holds a line break, which no line can show, is left out.
+std::string LoginLines(const std::vector<std::string>& logins);
+
 // The command: opens the history at `path` (which it never creates) and
-// prints the histories of the LOGIN operands. Its exit status: 1 when the
-// history cannot be read or a LOGIN has no checks in it.
+// prints the histories of the LOGIN operands, or with --logins the logins
+// alone. Its exit status: 1 when the history cannot be read or a LOGIN has
+// no checks in it.
 int RunHistoryCommand(const Options& options, const std::string& path, int64_t now);
 
 }  // namespace history

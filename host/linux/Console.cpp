@@ -43,9 +43,9 @@ void HoldIfClosed(int fd, int flags) {
 const char kProgramName[] = "vorn";
 const char kModuleLoading[] = "dlopen";
 const char kDefaultModule[] =
-    "libvorn.so.1 in the folder of vorn, else\n"
-    "                           in ../lib or ../lib/" VORN_MULTIARCH " beside\n"
-    "                           it, else the system's";
+    "libvorn.so.1 in the folder of vorn, else in ../lib or ../lib/" VORN_MULTIARCH
+    " beside it, else the system's";
+const char kManual[] = "the manual page (man vorn)";
 
 void StartConsole() {
   HoldIfClosed(STDIN_FILENO, O_WRONLY);

@@ -219,9 +219,8 @@ bool SyncFolder(const std::string& path, int file) {
 }  // namespace
 
 const char kAccountsFileRule[] =
-    ".\n"
-    "                           A FILE that holds passwords is refused unless\n"
-    "                           only its owner may access it (chmod 600 FILE)";
+    "A FILE that holds passwords is refused unless only its owner may access it "
+    "(chmod 600 FILE).";
 
 bool ReadAccountsFile(const std::string& path, Secret* bytes,
                       std::string* refusal, std::string* error) {

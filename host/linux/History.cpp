@@ -13,28 +13,6 @@
 
 namespace host {
 
-const char kHistorySynopsis[] =
-    "       vorn check-all FILE --record [--min-days N] [--history PATH]\n"
-    "       vorn history [LOGIN...] [--json] [--svg FILE] [--history PATH]\n";
-const char kHistoryCommandHelp[] =
-    "  history [LOGIN...]       for each recorded account (or the LOGINs): the\n"
-    "                           last balance and when it was seen, the spending\n"
-    "                           rate per day over the last 30 days, and the day\n"
-    "                           balance plus overdraft reaches zero at that rate\n";
-const char kHistoryOptionsHelp[] =
-    "  --record                 check, check-all: store every check in the\n"
-    "                           history (never a password)\n"
-    "  --history PATH           the history database; by default\n"
-    "                           $XDG_DATA_HOME/vorn/history.sqlite3\n"
-    "                           (~/.local/share/vorn/history.sqlite3)\n"
-    "  --min-days N             check-all with --record: mark the accounts whose\n"
-    "                           money runs out within N days, and exit with 3\n"
-    "                           when that is all that is wrong\n"
-    "  --svg FILE               history: also draw the balances and the\n"
-    "                           forecast as an SVG chart into FILE\n";
-const char kHistoryExitHelp[] =
-    ", or an\naccount runs out within --min-days. Also 1: the history cannot be used";
-
 namespace {
 
 constexpr unsigned kMostDays = 3650;
@@ -42,7 +20,7 @@ constexpr unsigned kMostDays = 3650;
 bool TakesOption(const std::string& command, const std::string& option) {
   if (option == "--record") return command == "check" || command == kCheckAllName;
   if (option == "--min-days") return command == kCheckAllName;
-  if (option == "--svg") return command == "history";
+  if (option == "--svg" || option == "--logins") return command == "history";
   return command == "check" || command == kCheckAllName || command == "history";
 }
 
@@ -88,6 +66,8 @@ int ReadHistoryOption(const std::vector<std::string>& args, size_t* i,
   const std::string name = arg.substr(0, equals);
   if (arg == "--record") {
     options->record = true;
+  } else if (arg == "--logins") {
+    options->logins = true;
   } else if (name == "--history" || name == "--svg" || name == "--min-days") {
     std::string value;
     if (equals != std::string::npos) {
@@ -111,7 +91,8 @@ bool CheckHistoryOptions(const Options& options, std::string* error) {
   const char* given[] = {h.record ? "--record" : nullptr,
                          h.path.empty() ? nullptr : "--history",
                          h.hasMinDays ? "--min-days" : nullptr,
-                         h.svgPath.empty() ? nullptr : "--svg"};
+                         h.svgPath.empty() ? nullptr : "--svg",
+                         h.logins ? "--logins" : nullptr};
   for (const char* option : given) {
     if (option != nullptr && !TakesOption(options.command, option)) {
       *error = std::string(option) + ": " + options.command + " does not take it";
@@ -124,6 +105,10 @@ bool CheckHistoryOptions(const Options& options, std::string* error) {
   }
   if (!h.path.empty() && !h.record && options.command != "history") {
     *error = "--history names the file that --record writes: give --record with it";
+    return false;
+  }
+  if (h.logins && (!options.operands.empty() || options.json || !h.svgPath.empty())) {
+    *error = "--logins lists the logins alone: it takes no LOGIN, --json or --svg";
     return false;
   }
   return true;

@@ -145,9 +145,9 @@ struct SecretStore::Connection {
 
 const char kSecretStoreName[] = "the Secret Service";
 const char kSecretStoreHelp[] =
-    "Stored passwords are in the Secret Service (the desktop's keyring), under\n"
-    "the schema example.vorn.Password, the login in its attribute \"login\":\n"
-    "  secret-tool lookup xdg:schema example.vorn.Password login LOGIN\n";
+    "Stored passwords are in the Secret Service (the desktop's keyring), under the schema "
+    "example.vorn.Password, the login in its attribute \"login\":\n"
+    "  secret-tool lookup xdg:schema example.vorn.Password login LOGIN";
 
 SecretStore::SecretStore() {}
 

@@ -9,8 +9,8 @@
 
 namespace host {
 
-// What --help adds to the description of the accounts file: the rule of
-// ReadAccountsFile on Linux, nothing on Windows.
+// What check-all's help adds to the description of the accounts file: the
+// rule of ReadAccountsFile on Linux, a whole sentence; nothing on Windows.
 extern const char kAccountsFileRule[];
 
 // Reads the whole accounts file at `path` into *bytes. A file that holds

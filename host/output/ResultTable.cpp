@@ -1,22 +1,27 @@
 // The table of check-all, for people.
 #include "host/check/CheckResults.h"
 #include "host/output/TextTable.h"
+#include "host/output/Wording.h"
 
 namespace host {
 namespace {
 
 using Row = std::vector<std::string>;
 
-const Row kTitles = {"Login", "Balance", "Overdraft", "Tariff", "Days left",
+const Row kTitles = {"Login", "Balance", "Overdraft", "Tariff", "Tariff days left",
                      "Status"};
 // Amounts and counts are aligned on the right.
 const std::vector<bool> kRight = {false, true, true, false, true, false};
 constexpr char kNone[] = "-";
 
+// "ok" when there is nothing to say, else what needs looking at.
 std::string Status(const CheckResult& r, const std::string& minimum) {
-  std::string status = "ok";
-  if (r.low) status += ", below " + minimum;
-  if (!r.runOut.soon.empty()) status += ", " + r.runOut.soon;
+  std::vector<std::string> marks;
+  if (r.low) marks.push_back(Filled("balance below {amount}", {{"amount", minimum}}));
+  if (!r.runOut.soon.empty()) marks.push_back(r.runOut.soon);
+  if (marks.empty()) return "ok";
+  std::string status = marks[0];
+  for (size_t i = 1; i < marks.size(); ++i) status += ", " + marks[i];
   return status;
 }
 

@@ -2,18 +2,17 @@
 #include "host/output/TextTable.h"
 
 namespace host {
-namespace {
 
-// The number of characters of a UTF-8 text: its bytes that do not continue
-// a character. (Every character the module can give takes one column.)
-size_t Width(const std::string& utf8) {
+size_t TextWidth(const std::string& utf8) {
   size_t width = 0;
   for (unsigned char c : utf8) width += (c & 0xC0) != 0x80;
   return width;
 }
 
+namespace {
+
 std::string Padded(const std::string& text, size_t width, bool right) {
-  const std::string pad(width - Width(text), ' ');
+  const std::string pad(width - TextWidth(text), ' ');
   return right ? pad + text : text + pad;
 }
 
@@ -40,7 +39,7 @@ std::string TextTable(const std::vector<std::vector<std::string>>& rows,
   std::vector<size_t> widths(columns, 0);
   for (const auto& row : rows) {
     for (size_t i = 0; i < columns; ++i)
-      if (Width(row[i]) > widths[i]) widths[i] = Width(row[i]);
+      if (TextWidth(row[i]) > widths[i]) widths[i] = TextWidth(row[i]);
   }
   std::string table;
   for (const auto& row : rows) {

@@ -7,6 +7,11 @@
 
 namespace host {
 
+// The number of characters of a UTF-8 text: its bytes that do not continue
+// a character. (Every character the module and the host give takes one
+// column.)
+size_t TextWidth(const std::string& utf8);
+
 // A text for a cell: C0 and C1 control characters and DEL become spaces,
 // so that a tab or line break in a server's text cannot break the table.
 std::string TableCell(const std::string& utf8);

@@ -12,12 +12,13 @@
 
 namespace host {
 
-// How this build names itself and its module in messages and --help: the
-// program's name, how it loads the module, and where it finds it by default
-// (lines of --help, indented to its second column).
+// How this build names itself and its module in messages and its help:
+// the program's name, how it loads the module, where it finds it by
+// default, and where the whole guide is.
 extern const char kProgramName[];
 extern const char kModuleLoading[];
 extern const char kDefaultModule[];
+extern const char kManual[];
 
 // Sets the standard streams up for unchanged bytes; main calls it first.
 // On Linux a standard stream that is closed is held by /dev/null, opened

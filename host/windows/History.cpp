@@ -3,11 +3,6 @@
 
 namespace host {
 
-const char kHistorySynopsis[] = "";
-const char kHistoryCommandHelp[] = "";
-const char kHistoryOptionsHelp[] = "";
-const char kHistoryExitHelp[] = "";
-
 int ReadHistoryOption(const std::vector<std::string>&, size_t*, HistoryOptions*,
                       std::string*) {
   return 0;

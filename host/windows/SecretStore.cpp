@@ -33,8 +33,8 @@ struct SecretStore::Connection {};
 
 const char kSecretStoreName[] = "the Credential Manager";
 const char kSecretStoreHelp[] =
-    "Stored passwords are generic credentials of the Credential Manager, under\n"
-    "the target name vorn:LOGIN, the login also its user name.\n";
+    "Stored passwords are generic credentials of the Credential Manager, under the target "
+    "name vorn:LOGIN, the login also its user name.";
 
 SecretStore::SecretStore() {}
 SecretStore::~SecretStore() {}

@@ -191,15 +191,15 @@ def assert_prometheus(t, text, expected):
 
 SMALL = [web_load(42), card_load(2), CYRILLIC]
 SMALL_LINES = ["# the lines of a household", ""] + [line(a) for a in SMALL]
-TABLE_HEAD = "Login       Balance  Overdraft  Tariff      Days left  Status\n"
+TABLE_HEAD = "Login       Balance  Overdraft  Tariff      Tariff days left  Status\n"
 
 
 def table(*rows):
     """The table of SMALL, each row's status given."""
     return TABLE_HEAD + "".join(
-        r % s for r, s in zip(["load0042      42.42          0  Тариф 0042         11  %s\n",
-                               "7000000002     2.75        100  Plan 0002           3  %s\n",
-                               "абонент       -15.5          0  Тариф ВОРН          0  %s\n"],
+        r % s for r, s in zip(["load0042      42.42          0  Тариф 0042                11  %s\n",
+                               "7000000002     2.75        100  Plan 0002                  3  %s\n",
+                               "абонент       -15.5          0  Тариф ВОРН                 0  %s\n"],
                               rows))
 
 
@@ -210,8 +210,8 @@ def exactly(out, err=""):
     return check
 
 
-def usage(message):
-    return hosts.usage_error(message)
+def usage(message, command="check-all"):
+    return hosts.usage_error(message, command)
 
 
 def json_small(t, r):
@@ -275,14 +275,14 @@ CASES = [
     ("table", SMALL_LINES, ["check-all", "{file}"], "real", 0,
      exactly(table("ok", "ok", "ok"))),
     ("below --min-balance", SMALL_LINES, ["check-all", "{file}", "--min-balance", "10"], "real",
-     3, exactly(table("ok", "ok, below 10", "ok, below 10"))),
+     3, exactly(table("ok", "balance below 10", "balance below 10"))),
     ("--min-balance below every balance", SMALL_LINES,
      ["check-all", "{file}", "--min-balance=-15.50"], "real", 0,
      exactly(table("ok", "ok", "ok"))),
     ("a failed check", SMALL_LINES + [line(FAILING[0])],
      ["check-all", "{file}", "--min-balance", "10"], "real", 1,
-     exactly(table("ok", "ok, below 10", "ok, below 10")
-             + "load0900          -          -  -                   -  Неверный логин или пароль\n")),
+     exactly(table("ok", "balance below 10", "balance below 10")
+             + "load0900          -          -  -                          -  Неверный логин или пароль\n")),
     ("a line without a tab", SMALL_LINES[:3] + [NO_TAB] + SMALL_LINES[3:], ["check-all", "{file}"],
      "real", 1, exactly(table("ok", "ok", "ok"),
                         "{host}: " + FILES + "/*/accounts:4: no tab between the login and the password\n")),
@@ -331,7 +331,7 @@ CASES = [
     ("--json and --prometheus", SMALL_LINES, ["check-all", "{file}", "--json", "--prometheus"],
      "real", 2, usage("--json and --prometheus cannot be given together")),
     ("--jobs for check", None, ["check", "1234567", "secret", "--jobs", "2"], "real", 2,
-     usage("--jobs: only check-all takes it")),
+     usage("--jobs: only check-all takes it", "check")),
     ("no FILE", None, ["check-all"], "real", 2,
      usage("usage: {host} [--module PATH] [--json] check-all FILE [--jobs N] [--prometheus] "
            "[--output FILE] [--min-balance AMOUNT]")),

@@ -5,7 +5,10 @@ promtool and prometheus_client's parser.
 
 - Forecast: readings of a falling account seeded over the last three days,
   then check-all --record: --min-days marks the account and exits with 3
-  only when the money runs out within N days; history shows the rate.
+  only when the money runs out within N days; history shows the rate, in
+  JSON and in its table.
+- Logins: history --logins lists the recorded logins for the shell's
+  completion, from the history that --history names.
 - Prometheus: the run-out gauge, linted by promtool.
 - Writers: two runs at once keep all their rows; a writer killed half-way
   leaves the earlier rows and a readable file; where SQLite cannot have WAL
@@ -22,7 +25,8 @@ promtool and prometheus_client's parser.
 - Privacy: the default file and folder are the owner's alone, and no
   password is in them; so is a new chart.
 
-Needs Debian's python3-prometheus-client and promtool (prometheus).
+Needs Debian's python3-prometheus-client and promtool (prometheus). vorn
+runs in the C locale, whose texts are the English ones read here.
 """
 
 import datetime
@@ -51,6 +55,7 @@ LINUX_BUILD = os.environ.get("VORN_LINUX_BUILD") or os.path.join(ROOT, "build", 
 VORN = os.path.join(LINUX_BUILD, "vorn")
 FILES = tempfile.mkdtemp(prefix="vorn-history-tests.")
 DAY = 86400
+os.environ["LC_ALL"] = "C"
 GAUGE = "vorn_balance_runout_timestamp_seconds"
 SVG = "{http://www.w3.org/2000/svg}"
 
@@ -183,21 +188,23 @@ class Forecast(Base):
         login, _ = falling(n)
         left = days_left(n, now)
         accounts = accounts_file([falling(n), ("load0042", "pw0042")])
-        for min_days, status, mark in [
-                (int(left) + 1, 3, "ok, runs out in %d days" % int(left)),
-                (int(left) - 1, 0, None)]:
-            with self.subTest(min_days=min_days):
+        # --min-days, other options, the exit status and the status of the
+        # falling account and of load0042 (balance 42.42, no history).
+        soon = "money runs out in %d days" % int(left)
+        for min_days, more, status, mark, other in [
+                (int(left) + 1, [], 3, soon, "ok"),
+                (int(left) - 1, [], 0, "ok", "ok"),
+                (int(left) + 1, ["--min-balance", 1000000], 3,
+                 "balance below 1000000, " + soon, "balance below 1000000")]:
+            with self.subTest(min_days=min_days, more=more):
                 history = new_history()
                 seed_falling(history, n, time.time())
                 r = vorn("check-all", accounts, "--record", "--min-days", min_days,
-                         "--history", history)
+                         "--history", history, *more)
                 self.assertEqual(r.returncode, status, r.stderr)
                 rows = {l.split()[0]: l for l in r.stdout.decode().splitlines()[1:]}
-                self.assertTrue(rows["load0042"].endswith("  ok"), rows)
-                if mark:
-                    self.assertTrue(rows[login].endswith(mark), rows[login])
-                else:
-                    self.assertTrue(rows[login].endswith("  ok"), rows[login])
+                self.assertTrue(rows["load0042"].endswith("  " + other), rows)
+                self.assertTrue(rows[login].endswith("  " + mark), rows[login])
                 self.assertEqual(count(history, login), 3 * 4 + 1)
 
         shown = vorn("history", "--history", history, "--json", login, "load0042")
@@ -209,6 +216,17 @@ class Forecast(Base):
         self.assertEqual(got[0]["daysLeft"], int(left))
         self.assertEqual(got[1]["forecast"], "not enough history")
         self.assertIsNone(got[1]["ratePerDay"])
+
+        # The table says the same, under titles of one meaning each.
+        table = vorn("history", "--history", history, login, "load0042")
+        self.assertEqual(table.returncode, 0, table.stderr)
+        lines = table.stdout.decode().splitlines()
+        self.assertEqual(re.split(r" {2,}", lines[0].strip()), [
+            "Login", "Balance", "Overdraft", "Seen (UTC)", "Spent a day", "Runs out (UTC)",
+            "Days to run-out"])
+        self.assertEqual(lines[1].split()[-1], str(int(left)))
+        self.assertEqual(lines[1].split()[-3], got[0]["runOut"][:10])
+        self.assertTrue(re.search(r"  not enough history +-$", lines[2]), lines[2])
 
     def test_float_noise_is_no_spending(self):
         """The same 42.42 each day, summed from balance and overdraft as
@@ -249,11 +267,12 @@ class Forecast(Base):
                      ["check", "fall0000", "--min-days", 3, "--record"],
                      ["history", "--record"], ["history", "--min-days", 3],
                      ["check-all", accounts, "--record", "--svg", "x.svg"],
+                     ["check-all", accounts, "--record", "--logins"],
                      ["check-all", accounts, "--record", "--min-days", "-1"]):
             with self.subTest(args=args):
                 r = vorn(*args, cwd=folder())
                 self.assertEqual(r.returncode, 2, r.stderr)
-                self.assertRegex(r.stderr, rb"^vorn: --(record|min-days|history|svg)")
+                self.assertRegex(r.stderr, rb"^vorn: --(record|min-days|history|svg|logins)")
 
     def test_check_record_stores_a_failure_with_its_code(self):
         history = new_history()
@@ -343,6 +362,37 @@ class Chart(Base):
         r = vorn("history", "--history", history, "--svg", "/nonexistent/chart.svg")
         self.assertEqual(r.returncode, 1)
         self.assertIn(b"/nonexistent/chart.svg", r.stderr)
+
+
+class Logins(Base):
+    def test_logins_lists_the_recorded_ones(self):
+        """Each login once, in order, failed checks' too, from the file that
+        --history names; none that holds a line break, which no line can
+        show; and no history yet is a failure, as for history itself."""
+        history = new_history()
+        now = int(time.time())
+        seed(history, [(login, now - i, 10.0, 0) for i, login in
+                       enumerate(["load0042", "абонент", "fall0001", "load0042", "a\nb"])])
+        r = vorn("check", "load0900", "--password-stdin", "--record", "--history", history,
+                 input=b"wrong-pw\n")
+        self.assertEqual(r.returncode, 1, r.stderr)
+        r = vorn("history", "--logins", "--history", history)
+        self.assertEqual((r.returncode, r.stderr), (0, b""))
+        self.assertEqual(r.stdout.decode().splitlines(),
+                         ["fall0001", "load0042", "load0900", "абонент"])
+        missing = os.path.join(folder(), "none.sqlite3")
+        r = vorn("history", "--logins", "--history", missing)
+        self.assertEqual((r.returncode, r.stdout), (1, b""))
+        self.assertFalse(os.path.exists(missing))
+
+    def test_logins_takes_nothing_else(self):
+        history = new_history()
+        for args in (["load0042"], ["--json"], ["--svg", "x.svg"]):
+            with self.subTest(args=args):
+                r = vorn("history", "--logins", "--history", history, *args, cwd=folder())
+                self.assertEqual((r.returncode, r.stdout), (2, b""))
+                self.assertTrue(r.stderr.startswith(b"vorn: --logins lists the logins alone"),
+                                r.stderr)
 
 
 class Prometheus(Base):

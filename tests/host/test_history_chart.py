@@ -51,7 +51,9 @@ def setUpModule():
     if not program:
         raise unittest.SkipTest("VORN_CHART_SAMPLES names no vorn-chart-samples")
     samples_dir = tempfile.mkdtemp(prefix="vorn-chart-")
-    subprocess.run([program, samples_dir], check=True, timeout=60)
+    # The C locale: the labels read here are the English ones.
+    subprocess.run([program, samples_dir], check=True, timeout=60,
+                   env=dict(os.environ, LC_ALL="C"))
 
 
 def tearDownModule():

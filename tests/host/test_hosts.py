@@ -9,7 +9,9 @@ hold every byte of code page 1251, or the real module, against the provider
 simulator (run under scripts/netns-run). The native real-module cases wait
 for build/linux/libvorn.so.1 and are skipped while it is missing.
 
-The password prompt is driven through a pseudo-terminal.
+The password prompt is driven through a pseudo-terminal. The hosts run in
+the C locale (LC_ALL=C), whose texts are the English ones the cases read
+(scripts/wine-run gives Wine the locale of code page 1251 itself).
 
 Environment: VORN_WINDOWS_BUILD and VORN_LINUX_BUILD name the two build
 folders (default build/windows and build/linux of this checkout).
@@ -36,6 +38,7 @@ LINUX_BUILD = os.environ.get("VORN_LINUX_BUILD") or os.path.join(ROOT, "build", 
 # The hosts run in a folder of their own (the icon command writes there).
 WORK = tempfile.mkdtemp(prefix="vorn-host-tests.")
 atexit.register(shutil.rmtree, WORK, True)
+os.environ["LC_ALL"] = "C"
 
 # The environment of the hosts: no session bus, so that the native host
 # finds no Secret Service, whatever the session that runs the tests has
@@ -96,12 +99,11 @@ class Result:
 
     def normalised(self):
         """Output with what may differ between the hosts replaced: the
-        program's name in messages and the module's file name."""
+        program's name (in messages and help) and the module's file name."""
         out = re.sub(rb'"module":"[^"]*"', b'"module":"<module>"', self.out)
         out = re.sub(rb"(?m)^Module file: *.*$", b"Module file: <module>", out)
-        name = re.escape(self.host.program.encode())
-        err = re.sub(rb"(?<![\w/.-])" + name + rb"(?![\w.-])", b"<host>", self.err)
-        return self.code, out, err
+        name = re.compile(rb"(?<![\w/.-])" + re.escape(self.host.program.encode()) + rb"(?![\w.-])")
+        return self.code, name.sub(b"<host>", out), name.sub(b"<host>", self.err)
 
 
 def close_stdout():
@@ -191,14 +193,16 @@ def password_hidden(t, r):
     t.assertNotIn(b"echo", r.out + r.err)
 
 
-def usage_error(message):
-    """Nothing on stdout; the message ({host}: the program's name) and the
-    pointer to --help on stderr."""
+def usage_error(message, command=None):
+    """Nothing on stdout; on stderr the message ({host}: the program's name)
+    and the pointer to the help of `command`, or to --help without one."""
     def check(t, r):
         t.assertEqual(r.out, b"")
         name = r.host.program
-        t.assertEqual(r.err.decode("utf-8"), "%s: %s\nTry '%s --help' for the commands.\n"
-                      % (name, message.format(host=name), name))
+        pointer = ("Try '%s help %s' for its synopsis and options." % (name, command) if command
+                   else "Try '%s --help' for the commands." % name)
+        t.assertEqual(r.err.decode("utf-8"), "%s: %s\n%s\n"
+                      % (name, message.format(host=name), pointer))
     return check
 
 
@@ -210,7 +214,7 @@ def no_password_anywhere(t, r):
         t.assertEqual(r.code, 2)
         usage_error("no PASSWORD, and none stored (vorn-host password set x): give "
                     "--password-stdin or --password-command, or run on a terminal to be "
-                    "asked")(t, r)
+                    "asked", "check")(t, r)
     else:
         t.assertEqual((r.code, r.out), (1, b""))
         t.assertEqual(r.err.decode(), "vorn: x: cannot reach the Secret Service: "
@@ -292,14 +296,111 @@ def connection_failure_kept(t, r):
                   r"^Не удалось установить соединение с сервером! Код ошибки: \d+\.$")
 
 
-def help_text(t, r):
+# ---- help -------------------------------------------------------------------
+
+# The commands of every host, in the order of the overview, and the one
+# that only the native host has (its balance history).
+COMMANDS = ["info", "hints", "menu", "pay", "signin", "icon", "check", "check-all",
+            "password", "help"]
+NATIVE_COMMANDS = ["history"]
+COMMON_OPTIONS = ["--module", "--json", "-V", "--version", "-h", "--help", "--"]
+
+# Each command's help: the options that every host lists in it, those that
+# the native host adds, and the exit statuses it explains.
+COMMAND_HELP = {
+    "info": (["--json"], [], "012"),
+    "hints": (["--json"], [], "012"),
+    "menu": (["--json"], [], "012"),
+    "pay": (["--json"], [], "012"),
+    "signin": (["--password-stdin", "--json"], [], "012"),
+    "icon": ([], [], "012"),
+    "check": (["--password-stdin", "--password-command", "--json"], ["--record", "--history"],
+              "012"),
+    "check-all": (["--jobs", "--json", "--prometheus", "--output", "--min-balance",
+                   "--password-command"], ["--record", "--min-days", "--history"], "0123"),
+    "password": (["--password-stdin", "--json"], [], "012"),
+    "help": ([], [], "012"),
+    "history": (None, ["--json", "--svg", "--logins", "--history"], "012"),
+}
+
+
+def sections(text):
+    """The titled sections of a help text ("Options:" and the lines after it
+    up to a blank line), each as the list of its entries: the first word of
+    each line that stands two spaces in."""
+    found, title = {}, None
+    for line in text.splitlines():
+        if not line:
+            title = None
+        elif re.fullmatch(r"\S.*:", line):
+            title = line[:-1]
+            found[title] = []
+        elif title is not None and re.match(r"  \S", line):
+            found[title].append(line.split()[0].rstrip(","))
+    return found
+
+
+def fits_the_screen(t, text):
+    for line in text.splitlines():
+        t.assertLessEqual(len(line), 79, line)
+
+
+def overview(t, r):
+    """--help: one screen with every command of this host on a line of its
+    own, the common options, and where the rest is; `help` alone says the
+    same."""
     text = r.out.decode("utf-8")
-    t.assertIn("--password-stdin", text)
-    t.assertIn("visible to the other users", text)
-    t.assertIn("| %s check LOGIN --password-stdin" % r.host.program, text)
-    t.assertIn("%s check LOGIN        (on a terminal: asks, without echo)" % r.host.program, text)
-    t.assertIn("  --password-command CMD   ", text)
-    t.assertIn("  password set LOGIN       ", text)
+    name = r.host.program
+    fits_the_screen(t, text)
+    t.assertLessEqual(len(text.splitlines()), 30, text)
+    t.assertTrue(text.startswith("Usage: %s " % name), text)
+    commands = COMMANDS[:-1] + (NATIVE_COMMANDS if r.host.name == "linux" else []) + ["help"]
+    found = sections(text)
+    t.assertEqual(found["Commands"], commands)
+    t.assertEqual(found["Options"], ["--module", "--json", "-V", "-h", "--"])
+    for option in ["-V, --version", "-h, --help"]:
+        t.assertIn("\n  %s  " % option, text)
+    t.assertIn("'%s help COMMAND' or '%s COMMAND --help'" % (name, name), text)
+    t.assertIn("man vorn" if r.host.name == "linux" else "README.md", text)
+    t.assertEqual(run(r.host, ["help"], module=None).out, r.out)
+
+
+def command_help(command):
+    """`help COMMAND`: the synopsis, the options of this host and the exit
+    statuses, within the screen's width; `COMMAND --help` and `-h` print the
+    same. A command that this host lacks is a usage error."""
+    options, native, statuses = COMMAND_HELP[command]
+
+    def check(t, r):
+        if options is None and r.host.name != "linux":
+            t.assertEqual(r.code, 2)
+            usage_error("unknown command '%s'" % command)(t, r)
+            return
+        t.assertEqual((r.code, r.err), (0, b""))
+        text = r.out.decode("utf-8")
+        fits_the_screen(t, text)
+        t.assertTrue(text.startswith("Usage: %s %s" % (r.host.program, command)), text)
+        found = sections(text)
+        t.assertEqual(found.get("Options", []),
+                      (options or []) + (native if r.host.name == "linux" else []))
+        t.assertEqual(found["Exit status"], list(statuses))
+        for form in ([command, "--help"], ["-h", command]):
+            t.assertEqual(run(r.host, form, module=None).out, r.out, form)
+    return check
+
+
+def passwords_told(command):
+    """The help of a command that takes a password says how to give it safely."""
+    def check(t, r):
+        command_help(command)(t, r)
+        text = r.out.decode("utf-8")
+        name = r.host.program
+        t.assertIn("visible to the other users", text)
+        t.assertIn("| %s %s LOGIN --password-stdin" % (name, command), text)
+        t.assertIn("%s %s LOGIN        (on a terminal: asks, without echo)" % (name, command),
+                   text)
+        t.assertIn("No password is ever printed", text)
+    return check
 
 
 def load_failure(t, r):
@@ -350,13 +451,31 @@ PASSWORD_USAGE = ("usage: {host} [--json] password set LOGIN [--password-stdin]\
 CASES = [
     # name, arguments, stdin, module, exit code, check, and where standard
     # output goes when it is not a file (run()); same across hosts
-    ("help", ["--help"], b"", None, 0, help_text),
-    ("unknown option", ["--bogus", "info"], b"", None, 2, usage_error("unknown option --bogus")),
+    ("help", ["--help"], b"", None, 0, overview),
+    ("help on Windows' form", ["/?"], b"", None, 0, overview),
+] + [
+    ("help " + command, ["help", command], b"", None, None,
+     passwords_told(command) if command in ("check", "signin") else command_help(command))
+    for command in COMMANDS + NATIVE_COMMANDS
+] + [
+    ("help of an unknown command", ["help", "bogus"], b"", None, 2,
+     usage_error("unknown command 'bogus'")),
+    ("--help of an unknown command", ["bogus", "--help"], b"", None, 2,
+     usage_error("unknown command 'bogus'")),
+    ("help of two commands", ["help", "check", "info"], b"", None, 2,
+     usage_error("usage: {host} help [COMMAND]", "help")),
+    ("unknown option", ["--bogus", "info"], b"", None, 2,
+     usage_error("unknown option --bogus", "info")),
+    ("unknown option, no command", ["--bogus"], b"", None, 2,
+     usage_error("unknown option --bogus")),
+    ("bad option before its command", ["--jobs", "0", "check-all", "accounts"], b"", None, 2,
+     usage_error("--jobs must be a number from 1 to 64, not '0'", "check-all")),
     ("unknown command", ["bogus"], b"", None, 2, usage_error("unknown command 'bogus'")),
     ("bad command id", ["pay", "4e4"], b"", None, 2,
-     usage_error("ID must be a decimal number from 0 to 4294967295, not '4e4'")),
+     usage_error("ID must be a decimal number from 0 to 4294967295, not '4e4'", "pay")),
     ("too many operands", ["check", "a", "b", "c"], b"", None, 2,
-     usage_error("usage: {host} [--module PATH] [--json] [--password-stdin] check LOGIN [PASSWORD]")),
+     usage_error("usage: {host} [--module PATH] [--json] [--password-stdin] check LOGIN [PASSWORD]",
+                 "check")),
     ("module missing", ["--json", "--module", "/nonexistent/vorn-module", "info"], b"", None, 1,
      load_failure),
     ("info, every 1251 byte, JSON", ["--json", "info"], b"", "stub", 0, stub_info_json),
@@ -375,60 +494,69 @@ CASES = [
     ("empty password line", ["--json", "check", "x", "--password-stdin"], b"\n", "stub", 1,
      json_failure('Пустой "пароль"')),
     ("stdin empty", ["check", "x", "--password-stdin"], b"", "stub", 2,
-     usage_error("--password-stdin: standard input is empty")),
+     usage_error("--password-stdin: standard input is empty", "check")),
     ("password twice", ["check", "x", "pw", "--password-stdin"], b"pw\n", "stub", 2,
-     usage_error("PASSWORD given both as an operand and with --password-stdin")),
+     usage_error("PASSWORD given both as an operand and with --password-stdin", "check")),
     ("no password, no terminal", ["check", "x"], b"pw\n", "stub", None, no_password_anywhere),
     ("signin, no password, no terminal", ["signin", "x"], b"pw\n", "stub", 2,
-     usage_error("no PASSWORD: give --password-stdin, or run on a terminal to be asked")),
+     usage_error("no PASSWORD: give --password-stdin, or run on a terminal to be asked",
+                 "signin")),
     ("password-stdin without a password", ["info", "--password-stdin"], b"pw\n", "stub", 2,
-     usage_error("--password-stdin: info takes no password")),
+     usage_error("--password-stdin: info takes no password", "info")),
     # --password-command: exit and echo mean the same in sh and cmd.exe.
     ("password from the command", ["--json", "check", "x", "--password-command", "echo pw-x"],
      b"", "stub", 0, stub_check("x / 70 77 2D 78")),
     ("password command fails", ["--json", "check", "x", "--password-command", "exit 3"], b"",
      "stub", 1, json_failure("x: the password command failed with exit status 3")),
     ("--password-command and a PASSWORD", ["check", "x", "pw", "--password-command", "true"],
-     b"", "stub", 2, usage_error("PASSWORD given both as an operand and with --password-command")),
+     b"", "stub", 2, usage_error("PASSWORD given both as an operand and with --password-command",
+                             "check")),
     ("--password-command and --password-stdin",
      ["check", "x", "--password-stdin", "--password-command", "true"], b"pw\n", "stub", 2,
-     usage_error("--password-stdin and --password-command cannot be given together")),
+     usage_error("--password-stdin and --password-command cannot be given together",
+                 "check")),
     ("--password-command for signin", ["signin", "x", "--password-command", "true"], b"",
-     "stub", 2, usage_error("--password-command: only check and check-all take it")),
+     "stub", 2, usage_error("--password-command: only check and check-all take it", "signin")),
     ("--password-command without CMD", ["check", "x", "--password-command="], b"", "stub", 2,
-     usage_error("--password-command needs a CMD")),
+     usage_error("--password-command needs a CMD", "check")),
     # The password command's usage errors, before the store is reached.
-    ("password, no action", ["password"], b"", None, 2, usage_error(PASSWORD_USAGE)),
+    ("password, no action", ["password"], b"", None, 2, usage_error(PASSWORD_USAGE, "password")),
     ("password, unknown action", ["password", "show", "x"], b"", None, 2,
-     usage_error(PASSWORD_USAGE)),
+     usage_error(PASSWORD_USAGE, "password")),
     ("password set without LOGIN", ["password", "set"], b"", None, 2,
-     usage_error(PASSWORD_USAGE)),
+     usage_error(PASSWORD_USAGE, "password")),
     ("password set with a PASSWORD", ["password", "set", "x", "pw"], b"", None, 2,
-     usage_error(PASSWORD_USAGE)),
+     usage_error(PASSWORD_USAGE, "password")),
     ("password list with a LOGIN", ["password", "list", "x"], b"", None, 2,
-     usage_error(PASSWORD_USAGE)),
+     usage_error(PASSWORD_USAGE, "password")),
     ("password delete --password-stdin", ["password", "delete", "x", "--password-stdin"],
-     b"pw\n", None, 2, usage_error("--password-stdin: only password set takes it")),
+     b"pw\n", None, 2, usage_error("--password-stdin: only password set takes it", "password")),
     ("password set --password-command", ["password", "set", "x", "--password-command", "true"],
-     b"", None, 2, usage_error("--password-command: only check and check-all take it")),
+     b"", None, 2, usage_error("--password-command: only check and check-all take it",
+                             "password")),
     ("password set --jobs", ["password", "set", "x", "--jobs", "2"], b"pw\n", None, 2,
-     usage_error("--jobs: only check-all takes it")),
+     usage_error("--jobs: only check-all takes it", "password")),
     ("password set, no password, no terminal", ["password", "set", "x"], b"pw\n", None, 2,
-     usage_error("no PASSWORD: give --password-stdin, or run on a terminal to be asked")),
+     usage_error("no PASSWORD: give --password-stdin, or run on a terminal to be asked",
+                 "password")),
     ("password set, empty password", ["password", "set", "x", "--password-stdin"], b"\n", None,
-     2, usage_error("the password is empty; nothing was stored")),
+     2, usage_error("the password is empty; nothing was stored", "password")),
     ("password set, password outside 1251", ["password", "set", "x", "--password-stdin"],
      "日本\n".encode(), None, 2,
-     usage_error("PASSWORD has characters that the module's code page (1251) cannot hold")),
+     usage_error("PASSWORD has characters that the module's code page (1251) cannot hold",
+                 "password")),
     ("password set, login outside 1251", ["password", "set", "日本", "--password-stdin"],
      b"pw\n", None, 2,
-     usage_error("LOGIN has characters that the module's code page (1251) cannot hold")),
+     usage_error("LOGIN has characters that the module's code page (1251) cannot hold",
+                 "password")),
     ("password outside 1251", ["check", "x", "--password-stdin"], "日本\n".encode(), "stub", 2,
-     usage_error("PASSWORD has characters that the module's code page (1251) cannot hold")),
+     usage_error("PASSWORD has characters that the module's code page (1251) cannot hold",
+                 "check")),
     ("password not UTF-8", ["check", "x", "--password-stdin"], b"\xff\xfe\n", "stub", 2,
-     usage_error("PASSWORD has characters that the module's code page (1251) cannot hold")),
+     usage_error("PASSWORD has characters that the module's code page (1251) cannot hold",
+                 "check")),
     ("password with a zero byte", ["check", "x", "--password-stdin"], b"a\x00b\n", "stub", 2,
-     usage_error("PASSWORD holds a zero byte, which the module cannot take")),
+     usage_error("PASSWORD holds a zero byte, which the module cannot take", "check")),
     ("signin masks the password", ["--json", "signin", "user", "--password-stdin"], b"p&ss\n",
      "stub", 0, masked_signin("Login=user&Password=********")),
     ("signin cut inside the password", ["--json", "signin", "a" * 1000, "--password-stdin"],
@@ -484,7 +612,12 @@ CASES = [
 
 # The cases whose output differs between the hosts by design, and why.
 DIFFERENT = {
-    "help": "each names its own program, module file and loading call",
+    "help": "each names its own program, module file, loading call and guide",
+    "help on Windows' form": "as for help",
+    "help check": "the native host adds the options of its balance history",
+    "help check-all": "as for help check",
+    "help history": "only the native host has a balance history",
+    "help password": "each names its own store",
     "no password, no terminal": "the Credential Manager is always there; the Secret Service "
                                 "is not reached without a session bus",
     "module missing": "the system's own reason follows the path (FormatMessage, dlerror)",

@@ -64,12 +64,12 @@ def write_vorn_prom(folder):
         f.write("%s\tpw0042\n%s\twrong-pw-0900\n" % (OK_LOGIN, FAILING_LOGIN))
     os.chmod(accounts, 0o600)
     history = os.path.join(folder, "history.sqlite3")
-    # A recorded run makes the schema; a failed check adds no reading.
-    failing = os.path.join(folder, "failing")
-    with open(failing, "w") as f:
-        f.write("%s\twrong-pw-0900\n" % FAILING_LOGIN)
-    os.chmod(failing, 0o600)
-    run([VORN, "check-all", failing, "--record", "--history", history])
+    # vorn history only reads; a --record run of no accounts makes the schema.
+    empty = os.path.join(folder, "no-accounts")
+    open(empty, "w").close()
+    os.chmod(empty, 0o600)
+    made = run([VORN, "check-all", empty, "--record", "--history", history])
+    assert made.returncode == 0, made.stderr
     now = int(time.time())
     with sqlite3.connect(history) as db:
         db.executemany(

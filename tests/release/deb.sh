@@ -54,7 +54,9 @@ lib=./usr/lib/$multiarch
     "drwxr-xr-x ./usr/lib/tmpfiles.d/" "-rw-r--r-- ./usr/lib/tmpfiles.d/vorn.conf" \
     "drwxr-xr-x ./usr/share/man/" "drwxr-xr-x ./usr/share/man/man1/" \
     "-rw-r--r-- ./usr/share/man/man1/vorn.1.gz" "drwxr-xr-x ./usr/share/vorn/" \
-    "-rw-r--r-- ./usr/share/vorn/vorn.rules.yml" "drwxr-xr-x ./var/" "drwxr-xr-x ./var/lib/" \
+    "-rw-r--r-- ./usr/share/vorn/vorn.rules.yml" "drwxr-xr-x ./usr/share/bash-completion/" \
+    "drwxr-xr-x ./usr/share/bash-completion/completions/" \
+    "-rw-r--r-- ./usr/share/bash-completion/completions/vorn" "drwxr-xr-x ./var/" "drwxr-xr-x ./var/lib/" \
     "drwxr-xr-x ./var/lib/prometheus/" "drwxr-xr-x ./var/lib/prometheus/node-exporter/" \
     "lrwxrwxrwx ./var/lib/prometheus/node-exporter/vorn.prom -> ../../vorn-metrics/vorn.prom"; } |
   expect vorn
@@ -69,6 +71,8 @@ grep -qx "prefix=/usr" "$work/root/usr/lib/$multiarch/pkgconfig/vorn.pc" ||
   { echo "FAIL: vorn.pc's prefix is not /usr"; failed=1; }
 cmp "$work/root/usr/share/vorn/vorn.rules.yml" "$src/prometheus/vorn.rules.yml" ||
   { echo "FAIL: the packaged vorn.rules.yml is not prometheus/vorn.rules.yml"; failed=1; }
+cmp "$work/root/usr/share/bash-completion/completions/vorn" "$src/bash-completion/vorn" ||
+  { echo "FAIL: the packaged bash completion is not bash-completion/vorn"; failed=1; }
 
 # The packaged binaries, hardened as the tree's own build is.
 mkdir "$work/linux"

@@ -23,6 +23,8 @@ expected() {
     printf '%s\n' "bin/ dir" "bin/vorn file 755" "include/ dir" "include/vorn_module.h file 644" \
       "share/ dir" "share/man/ dir" "share/man/man1/ dir" "share/man/man1/vorn.1 file 644" \
       "share/vorn/ dir" "share/vorn/vorn.rules.yml file 644" \
+      "share/bash-completion/ dir" "share/bash-completion/completions/ dir" \
+      "share/bash-completion/completions/vorn file 644" \
       "$1/ dir" "$1/libvorn.so link to libvorn.so.1" "$1/libvorn.so.1 link to $library" \
       "$1/$library file 644" "$1/pkgconfig/ dir" "$1/pkgconfig/vorn.pc file 644"
     [ "$1" = lib ] || echo "lib/ dir"
@@ -43,7 +45,8 @@ check() {
   for pair in "bin/vorn $linux/vorn" "$libdir/$library $linux/$library" \
               "include/vorn_module.h $src/module/vorn_module.h" \
               "share/man/man1/vorn.1 $src/man/vorn.1" \
-              "share/vorn/vorn.rules.yml $src/prometheus/vorn.rules.yml"; do
+              "share/vorn/vorn.rules.yml $src/prometheus/vorn.rules.yml" \
+              "share/bash-completion/completions/vorn $src/bash-completion/vorn"; do
     set -- $pair
     cmp "$root/$1" "$2" || { echo "FAIL: $root/$1 is not $2"; failed=1; }
   done

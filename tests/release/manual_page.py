@@ -2,11 +2,13 @@
 """Checks the manual page of vorn: man formats it without a warning and
 within 80 columns, `mandoc -T lint` finds nothing above style level, its
 title carries the release's version and a date, and it describes every
-command and option that the host's own --help lists.
+command that the host's own --help lists and every option of --help and of
+each command's help (HOST help COMMAND).
 
-Usage: manual_page.py PAGE VERSION_FILE [-- HELP_COMMAND...]
-HELP_COMMAND prints the host's usage text (vorn --help, or vorn-host.exe
---help under Wine); without it only the first two checks run."""
+Usage: manual_page.py PAGE VERSION_FILE [-- HOST...]
+HOST runs the host (vorn, or vorn-host.exe under Wine), in the C locale,
+whose texts are the English ones read here; without it only the first two
+checks run."""
 import os
 import re
 import subprocess
@@ -23,7 +25,7 @@ def render(page):
 
 
 def help_entries(usage):
-    """The commands and options of a usage text: the first word of each entry
+    """The commands and options of a help text: the first word of each entry
     of its "Commands:" section and every option word of its "Options:"."""
     commands, options, section = [], [], None
     for line in usage.splitlines():
@@ -51,7 +53,7 @@ def described(plain, word):
 
 def main():
     args = sys.argv[1:]
-    help_command = args[args.index("--") + 1:] if "--" in args else []
+    host = args[args.index("--") + 1:] if "--" in args else []
     page, version_file = args[0], args[1]
     problems = []
 
@@ -75,16 +77,22 @@ def main():
     if not re.match(r'^\S+ \d+ "?\d{4}-\d{2}-\d{2}"? ', title):
         problems.append("the title line (.TH %s) has no date YYYY-MM-DD" % title)
 
-    if help_command:
-        usage = subprocess.run(help_command, capture_output=True, text=True,
-                               check=True).stdout
+    if host:
+        def help_text(*args):
+            return subprocess.run(host + list(args), capture_output=True, text=True, check=True,
+                                  env=dict(os.environ, LC_ALL="C")).stdout
+        usage = help_text("--help")
         commands, options = help_entries(usage)
         if not commands or not options:
             problems.append("no commands or options found in:\n" + usage)
-        for word in commands + options:
+        listed = [(word, "--help") for word in commands + options]
+        for command in commands:
+            own = help_entries(help_text("help", command))[1]
+            listed += [(option, "help " + command) for option in own]
+        for word, where in listed:
             if not described(plain, word):
-                problems.append("--help lists %s, the manual page does not describe it" % word)
-        print("described: %s" % " ".join(commands + options))
+                problems.append("%s lists %s, the manual page does not describe it" % (where, word))
+        print("described: %s" % " ".join(sorted(set(word for word, _ in listed))))
 
     for problem in problems:
         print(problem)

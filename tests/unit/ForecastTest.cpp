@@ -191,7 +191,7 @@ TEST(ForecastEdges, NothingOverflows) {
   EXPECT_TRUE(host::history::RunsOutWithin(f, kMin, 10 * kDay));
   EXPECT_FALSE(host::history::RunsOutWithin(f, kMin, 10 * kDay - 1));
   EXPECT_TRUE(host::history::RunsOutWithin(f, kMax, 0));
-  EXPECT_EQ(host::history::RunsOutMark(f, kMax), "has run out");
+  EXPECT_EQ(host::history::RunsOutMark(f, kMax), "money has run out");
 }
 
 struct MarkCase {
@@ -202,9 +202,9 @@ struct MarkCase {
 
 TEST(RunsOutMark, CountsWholeDaysLeft) {
   const MarkCase cases[] = {
-      {3 * kDay + 5, "runs out in 3 days", 3}, {kDay, "runs out in 1 day", 1},
-      {kDay - 1, "runs out today", 0},        {0, "has run out", 0},
-      {-kDay, "has run out", 0},
+      {3 * kDay + 5, "money runs out in 3 days", 3}, {kDay, "money runs out in 1 day", 1},
+      {kDay - 1, "money runs out today", 0},        {0, "money has run out", 0},
+      {-kDay, "money has run out", 0},
   };
   for (const MarkCase& c : cases) {
     Forecast f;

@@ -1,0 +1,30 @@
+// Texts with values in them: named places filled in, counts in their form.
+#include "host/output/Wording.h"
+
+namespace host {
+
+std::string Filled(const std::string& text,
+                   const std::vector<std::pair<const char*, std::string>>& values) {
+  std::string filled;
+  size_t at = 0;
+  while (at < text.size()) {
+    const size_t open = text.find('{', at);
+    const size_t close = open == std::string::npos ? open : text.find('}', open);
+    if (close == std::string::npos) break;
+    filled.append(text, at, open - at);
+    const std::string name = text.substr(open + 1, close - open - 1);
+    const std::string* value = nullptr;
+    for (const auto& v : values) {
+      if (name == v.first) value = &v.second;
+    }
+    filled += value != nullptr ? *value : text.substr(open, close - open + 1);
+    at = close + 1;
+  }
+  return filled + text.substr(at);
+}
+
+std::string CountText(int64_t count, const char* one, const char* many) {
+  return Filled(count == 1 ? one : many, {{"count", std::to_string(count)}});
+}
+
+}  // namespace host
