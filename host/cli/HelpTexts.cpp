@@ -19,8 +19,8 @@ const std::vector<HelpText> kOverviewUsage = {
 };
 
 const char kOverviewAbout[] =
-    "Loads the balance-check module the way a host application does ({loading}, then the "
-    "nine exports by name) and calls it. Options may stand before or after the command.";
+    "Loads the balance-check module as a host does ({loading}, then its nine exports) "
+    "and calls it; options may come before or after the command.";
 
 const std::vector<HelpEntry> kCommonOptions = {
     {"--module PATH", "the module file to load; by default {module}"},
@@ -68,7 +68,9 @@ const HelpText kStoredPasswords = {
     "or else from {store}, where '{program} password set LOGIN' keeps it; on a terminal, "
     "one that none of them gives is asked for:\n"
     "  {program} password set LOGIN\n"
-    "  {program} check LOGIN --password-command {passwordCommand}"};
+    "  {program} check LOGIN --password-command CMD\n"
+    "with a CMD such as\n"
+    "  {passwordCommand}"};
 const HelpText kNoPasswordShown = {
     "No password is ever printed: not in output, messages or progress."};
 const HelpText kCodePage = {

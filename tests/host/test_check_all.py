@@ -307,8 +307,8 @@ CASES = [
     # password comes from the command (echo, the same in sh and cmd.exe).
     ("logins alone, readable by others", Readable(["load0042"]),
      ["check-all", "{file}", "--password-command", "echo pw0042"], "real", 0,
-     exactly("Login     Balance  Overdraft  Tariff      Days left  Status\n"
-             "load0042    42.42          0  Тариф 0042         11  ok\n")),
+     exactly("Login     Balance  Overdraft  Tariff      Tariff days left  Status\n"
+             "load0042    42.42          0  Тариф 0042                11  ok\n")),
     ("missing file", None, ["check-all", "/nonexistent/accounts"], "real", 1, cannot_read),
     # Standard output that cannot take the results: exit 1 with a message.
     ("table, disk full", SMALL_LINES, ["check-all", "{file}"], "real", 1, hosts.FULL, "full"),

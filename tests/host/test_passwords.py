@@ -110,10 +110,10 @@ def built(test, host, real=False):
 
 # Accounts of the simulator, one with Cyrillic, stored and then checked.
 STORED = [("load0042", "pw0042"), ("абонент", "пароль")]
-TABLE = ("Login     Balance  Overdraft  Tariff      Days left  Status\n"
-         "load0042    42.42          0  Тариф 0042         11  ok\n"
-         "абонент     -15.5          0  Тариф ВОРН          0  ok\n"
-         "load0043        -          -  -                   -  no password stored\n")
+TABLE = ("Login     Balance  Overdraft  Tariff      Tariff days left  Status\n"
+         "load0042    42.42          0  Тариф 0042                11  ok\n"
+         "абонент     -15.5          0  Тариф ВОРН                 0  ok\n"
+         "load0043        -          -  -                          -  no password stored\n")
 
 
 def store_round(t, host, env):
