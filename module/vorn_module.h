@@ -6,6 +6,8 @@
  * Every export uses the stdcall convention on 32-bit Windows: arguments are
  * pushed right to left and removed by the callee, so each must be called
  * with exactly the number of 32-bit arguments declared here.
+ * docs/module.md explains this contract: how a check behaves on the
+ * network, the Linux library's files, building for the provider's hosts.
  *
  * On Linux the module is libvorn.so.1 (soname libvorn.so.1; link against
  * libvorn.so or dlopen it). It exports exactly these nine functions by
