@@ -1,6 +1,6 @@
 #!/bin/sh
 # Writes the release packages into DIST: vorn-VERSION-windows-x86.zip from
-# the Windows build, vorn-VERSION-linux-x86_64.tar.gz from the Linux build
+# the Windows build (with the manual as vorn.html), vorn-VERSION-linux-x86_64.tar.gz from the Linux build
 # (the library as Debian lays it out: libvorn.so.VERSION with the links
 # libvorn.so.1 and libvorn.so, the Prometheus alerting rules, and
 # docs/linux-package.md as its README.md);
@@ -49,6 +49,10 @@ stage() {
 package=vorn-$version-windows-x86
 stage "$package" 644 "$windows/vorn.dll" "$windows/vorn-host.exe" \
   "$root/module/vorn_module.h" "$root/README.md" "$root/LICENSE"
+# The manual, which vorn-host.exe's --help points to, as a page that any
+# Windows browser opens.
+mandoc -T html "$root/man/vorn.1" >"$stage/$package/vorn.html"
+chmod 644 "$stage/$package/vorn.html"
 python3 "$root/scripts/reproducible-zip.py" "$dist/$package.zip" \
   "$SOURCE_DATE_EPOCH" "$stage/$package"
 echo "dist: $dist/$package.zip"

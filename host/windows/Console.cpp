@@ -96,7 +96,7 @@ bool ReadConsoleLine(HANDLE input, WideSecret* line) {
 const char kProgramName[] = "vorn-host";
 const char kModuleLoading[] = "LoadLibrary";
 const char kDefaultModule[] = "vorn.dll in the folder of vorn-host.exe";
-const char kManual[] = "README.md";
+const char kManual[] = "the manual, vorn.html beside vorn-host.exe";
 
 void StartConsole() {
   _setmode(_fileno(stdin), _O_BINARY);

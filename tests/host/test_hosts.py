@@ -361,7 +361,8 @@ def overview(t, r):
     for option in ["-V, --version", "-h, --help"]:
         t.assertIn("\n  %s  " % option, text)
     t.assertIn("'%s help COMMAND' or '%s COMMAND --help'" % (name, name), text)
-    t.assertIn("man vorn" if r.host.name == "linux" else "README.md", text)
+    t.assertIn("man vorn" if r.host.name == "linux" else "vorn.html beside vorn-host.exe",
+               " ".join(text.split()))
     t.assertEqual(run(r.host, ["help"], module=None).out, r.out)
 
 

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Checks the release packages in DIST, read with Python's zipfile and
 tarfile: each holds exactly its files under one top folder, with the bytes
-of the files it was made from, the time of the last commit, owner 0, fixed
+of the files it was made from (the zip's vorn.html: the manual page as
+mandoc writes it in HTML), the time of the last commit, owner 0, fixed
 modes; the tarball holds the library's links, and every file that its
 README names; the gzip header has no name and no time; SHA256SUMS matches.
 
@@ -9,6 +10,7 @@ Usage: check_packages.py DIST VERSION EPOCH WINDOWS_BUILD LINUX_BUILD SRC"""
 import hashlib
 import os
 import re
+import subprocess
 import sys
 import tarfile
 import time
@@ -24,9 +26,12 @@ def windows_package(dist, version, epoch, windows, src, problems):
                "LICENSE": os.path.join(src, "LICENSE")}
     # Zip times count in two-second steps.
     moment = time.gmtime(epoch - epoch % 2)[:6]
+    # The manual page as mandoc writes it in HTML.
+    manual = subprocess.run(["mandoc", "-T", "html", os.path.join(src, "man", "vorn.1")],
+                            capture_output=True, check=True).stdout
     with zipfile.ZipFile(os.path.join(dist, top + ".zip")) as archive:
         names = [info.filename for info in archive.infolist()]
-        wanted = [top + "/"] + sorted(top + "/" + name for name in sources)
+        wanted = [top + "/"] + sorted(top + "/" + name for name in list(sources) + ["vorn.html"])
         if names != wanted:
             problems.append("zip members %s, not %s" % (names, wanted))
         for info in archive.infolist():
@@ -35,6 +40,8 @@ def windows_package(dist, version, epoch, windows, src, problems):
         for name, path in sources.items():
             if archive.read(top + "/" + name) != open(path, "rb").read():
                 problems.append("zip: %s is not %s" % (name, path))
+        if top + "/vorn.html" in names and archive.read(top + "/vorn.html") != manual:
+            problems.append("zip: vorn.html is not the manual page in HTML")
 
 
 def linux_package(dist, version, epoch, linux, src, problems):
