@@ -942,9 +942,10 @@ class PasswordPrompt(unittest.TestCase):
                     self.assertTrue(echo)
 
     def test_the_prompt_in_russian(self):
+        """(Without --json: a run for programs speaks English.)"""
         for host in self.hosts():
             with self.subTest(host=host.name):
-                t = Terminal(host.command + ["--module", host.stub, "--json", "check", "абонент"],
+                t = Terminal(host.command + ["--module", host.stub, "check", "абонент"],
                              env=RUSSIAN)
                 self.assertTrue(t.read_until("Пароль:".encode()), t.seen)
                 if host.name == "windows":
@@ -952,7 +953,8 @@ class PasswordPrompt(unittest.TestCase):
                 t.type(self.PASSWORD.encode() + b"\r")
                 code, shown, out, echo = t.finish()
                 self.assertEqual(code, 0, shown)
-                self.assertNotIn(self.PASSWORD.encode(), shown)
+                self.assertIn("Баланс:           152,4\n".encode(), out)
+                self.assertNotIn(self.PASSWORD.encode(), shown + out)
                 self.assertTrue(echo)
 
     def test_terminal_shows_what_other_readers_read(self):
