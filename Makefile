@@ -60,10 +60,12 @@ bench: windows linux
 # bin/vorn; in $(LIBDIR) the library libvorn.so.VERSION with its links
 # libvorn.so.1 (the soname) and libvorn.so, and pkgconfig/vorn.pc;
 # include/vorn_module.h, share/man/man1/vorn.1, the Prometheus alerting
-# rules share/vorn/vorn.rules.yml and the bash completion
+# rules share/vorn/vorn.rules.yml, the bash completion
 # share/bash-completion/completions/vorn (where bash-completion looks, under
 # /usr/local/share and /usr/share, or beside the bin folder of the vorn it
-# completes). install-files installs them without
+# completes) and the catalog of each language of po/LINGUAS,
+# share/locale/LANGUAGE/LC_MESSAGES/vorn.mo (where vorn looks, beside its
+# bin folder). install-files installs them without
 # building first, and stops where the Linux build is missing.
 # LIBDIR is relative to PREFIX: lib, or a multiarch folder such as
 # lib/x86_64-linux-gnu.
@@ -81,14 +83,16 @@ LINUX_OUT := $(LINUX)
 DIST := dist
 INSTALL ?= install
 LIB := $(DESTDIR)$(PREFIX)/$(LIBDIR)
+LANGUAGES := $(shell grep -v '^\#' po/LINGUAS)
 .PHONY: install install-files dist deb
 
 install: all
 	@$(MAKE) --no-print-directory install-files
 
 install-files:
-	@[ -f $(LINUX_OUT)/vorn ] && [ -f $(LINUX_OUT)/libvorn.so.$(VERSION) ] || \
-	  { echo "make install-files: $(LINUX_OUT) has no vorn and libvorn.so.$(VERSION): run make linux first" >&2; exit 1; }
+	@missing=; for file in vorn libvorn.so.$(VERSION) $(LANGUAGES:%=locale/%/LC_MESSAGES/vorn.mo); do \
+	  [ -f $(LINUX_OUT)/$$file ] || missing="$$missing $$file"; done; \
+	  [ -z "$$missing" ] || { echo "make install-files: $(LINUX_OUT) lacks$$missing: run make linux first" >&2; exit 1; }
 	$(INSTALL) -d '$(DESTDIR)$(PREFIX)/bin' '$(LIB)/pkgconfig' \
 	  '$(DESTDIR)$(PREFIX)/include' '$(DESTDIR)$(PREFIX)/share/man/man1' \
 	  '$(DESTDIR)$(PREFIX)/share/vorn' '$(DESTDIR)$(PREFIX)/share/bash-completion/completions'
@@ -104,6 +108,11 @@ install-files:
 	$(INSTALL) -m 644 prometheus/vorn.rules.yml '$(DESTDIR)$(PREFIX)/share/vorn/vorn.rules.yml'
 	$(INSTALL) -m 644 bash-completion/vorn \
 	  '$(DESTDIR)$(PREFIX)/share/bash-completion/completions/vorn'
+	for language in $(LANGUAGES); do \
+	  $(INSTALL) -d "$(DESTDIR)$(PREFIX)/share/locale/$$language/LC_MESSAGES" && \
+	  $(INSTALL) -m 644 $(LINUX_OUT)/locale/$$language/LC_MESSAGES/vorn.mo \
+	    "$(DESTDIR)$(PREFIX)/share/locale/$$language/LC_MESSAGES/vorn.mo" || exit 1; \
+	done
 	@if [ -z '$(DESTDIR)' ] && [ "$$(id -u)" = 0 ]; then set -x; ldconfig; fi
 
 dist: all

@@ -21,10 +21,10 @@ include(${CMAKE_SOURCE_DIR}/cmake/linux.cmake)
 file(GLOB VORN_FAKE_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/platform/fake/*.cpp)
 list(APPEND VORN_FAKE_SOURCES ${VORN_EMULATION_SOURCES})
 file(GLOB VORN_UNIT_TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/unit/*.cpp)
-# The native host's run-out forecast, a pure function tested with the core,
-# and the host's texts with values in them, which its marks use.
-list(APPEND VORN_UNIT_TEST_SOURCES ${CMAKE_SOURCE_DIR}/host/history/Forecast.cpp
-  ${CMAKE_SOURCE_DIR}/host/output/Wording.cpp)
+# The native host's run-out forecast, a pure function tested with the core;
+# the host's texts with values in them, which its marks use, and their
+# translation come with vorn_loader (host/CMakeLists.txt).
+list(APPEND VORN_UNIT_TEST_SOURCES ${CMAKE_SOURCE_DIR}/host/history/Forecast.cpp)
 
 # One variant of the unit tests: core, fake platform and tests compiled with
 # the given extra flags.
@@ -36,7 +36,7 @@ function(vorn_unit_tests name flags)
   add_executable(${name} ${VORN_UNIT_TEST_SOURCES})
   target_compile_options(${name} PRIVATE ${VORN_WARNINGS} ${flags})
   target_link_options(${name} PRIVATE ${flags})
-  target_link_libraries(${name} PRIVATE ${name}_core GTest::gtest GTest::gtest_main)
+  target_link_libraries(${name} PRIVATE ${name}_core vorn_loader GTest::gtest GTest::gtest_main)
   target_link_libraries(${name} PRIVATE Threads::Threads)
   gtest_discover_tests(${name} TEST_PREFIX "${name}." DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0;TSAN_OPTIONS=halt_on_error=1")

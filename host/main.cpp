@@ -2,6 +2,7 @@
 // one command against it. vorn-host.exe on Windows, vorn on Linux; see
 // cli/HelpTexts.cpp, or run it with --help.
 #include <string>
+#include <vector>
 
 #include "host/cli/Args.h"
 #include "host/check/CheckAll.h"
@@ -10,6 +11,7 @@
 #include "host/terminal/Console.h"
 #include "host/history/History.h"
 #include "host/loader/ModuleExports.h"
+#include "host/output/Translation.h"
 #include "host/output/Wording.h"
 #include "host/terminal/Password.h"
 #include "host/terminal/PasswordStoreCommand.h"
@@ -28,21 +30,25 @@ int UsageError(const std::string& message, const std::string& command) {
   return kExitUsage;
 }
 
+std::string UnknownCommand(const std::string& name) {
+  return Filled(Translated("unknown command '{command}'"), {{"command", name}});
+}
+
 // The options that `command` does not take; false with *error.
 bool CheckOptions(const Command& command, const Options& options,
                   std::string* error) {
   const std::string name = command.name;
   if (options.passwordStdin && !command.takesPassword) {
-    *error = "--password-stdin: " + name + " takes no password";
+    *error = Filled(Translated("--password-stdin: {command} takes no password"),
+                    {{"command", name}});
     return false;
   }
   if (!options.passwordCommand.empty() && name != "check" && name != kCheckAllName) {
-    *error = "--password-command: only check and " + std::string(kCheckAllName) +
-             " take it";
+    *error = Translated("--password-command: only check and check-all take it");
     return false;
   }
   if (!options.checkAllOption.empty() && name != kCheckAllName) {
-    *error = options.checkAllOption + ": only " + kCheckAllName + " takes it";
+    *error = OnlyCheckAllTakesIt(options.checkAllOption);
     return false;
   }
   return CheckHistoryOptions(options, error);
@@ -57,10 +63,9 @@ Obtained PrepareOperands(const Command& command, const Options& options,
   const bool passwordOperand =
       command.takesPassword && words.size() == command.operandCount + 1;
   if (words.size() != command.operandCount && !passwordOperand) {
-    *error = "usage: " + std::string(kProgramName) +
-             " [--module PATH] [--json] " +
-             (command.takesPassword ? "[--password-stdin] " : "") +
-             command.synopsis;
+    *error = UsageMessage({std::string(kProgramName) + " [--module PATH] [--json] " +
+                           (command.takesPassword ? "[--password-stdin] " : "") +
+                           command.synopsis});
     return Obtained::kUsageError;
   }
   if (!CheckOptions(command, options, error) ||
@@ -73,7 +78,7 @@ Obtained PrepareOperands(const Command& command, const Options& options,
       ObtainPassword(options, passwordOperand ? &words.back() : nullptr,
                      check ? &words[0] : nullptr, &password, error);
   if (obtained != Obtained::kYes) return obtained;
-  return ToModuleText("PASSWORD", password, &operands->password, error)
+  return ToModuleText(kPasswordOperand, password, &operands->password, error)
              ? Obtained::kYes
              : Obtained::kUsageError;
 }
@@ -99,7 +104,8 @@ int Finished(int status) {
     case OutputState::kFailed:
       break;
   }
-  WriteMessage("cannot write standard output: " + reason);
+  WriteMessage(Filled(Translated("cannot write standard output: {reason}"),
+                      {{"reason", reason}}));
   return kExitFailure;
 }
 
@@ -109,8 +115,7 @@ int ShowHelp(const Options& options) {
   std::string topic = options.command;
   if (topic == "help" && !options.operands.empty()) {
     if (options.operands.size() > 1)
-      return UsageError(Filled("usage: {program} help [COMMAND]", {{"program", kProgramName}}),
-                        "help");
+      return UsageError(UsageMessage({std::string(kProgramName) + " help [COMMAND]"}), "help");
     topic = options.operands[0];
   } else if (topic == "help" && !options.help) {
     topic.clear();  // help alone is --help
@@ -119,7 +124,7 @@ int ShowHelp(const Options& options) {
   if (topic.empty()) {
     text = OverviewHelp();
   } else if (!CommandHelp(topic, &text)) {
-    return UsageError("unknown command '" + topic + "'", "");
+    return UsageError(UnknownCommand(topic), "");
   }
   WriteOut(text);
   return Finished(kExitOk);
@@ -129,19 +134,29 @@ int ShowHelp(const Options& options) {
 
 int main(int argc, char** argv) {
   StartConsole();
+  StartTranslation();
   // Passwords may come into memory from here on.
   GuardSecrets();
+  const std::vector<std::string> args = ProgramArguments(argc, argv);
   Options options;
   std::string error;
-  if (!ParseArgs(ProgramArguments(argc, argv), &options, &error))
-    return UsageError(error, options.command);
+  const bool parsed = ParseArgs(args, &options, &error);
+  // JSON, Prometheus text and --output files are for programs: such a run
+  // speaks English, since its failures and statuses go into that output;
+  // its usage error too, read again for that.
+  if (options.json || options.prometheus || !options.outputPath.empty()) {
+    UseEnglish();
+    Options again;
+    if (!parsed) ParseArgs(args, &again, &error);
+  }
+  if (!parsed) return UsageError(error, options.command);
   if (options.help || options.command == "help") return ShowHelp(options);
   if (options.version) {
     loader::Module module;
     const bool opened = OpenModule(options, &module, &error);
     return Finished(ReportVersion(options, opened ? &module : nullptr, error));
   }
-  if (options.command.empty()) return UsageError("no command given", "");
+  if (options.command.empty()) return UsageError(Translated("no command given"), "");
   if (IsHistoryCommand(options.command)) {
     const int status = RunHistory(options, &error);
     return error.empty() ? Finished(status) : UsageError(error, options.command);
@@ -153,7 +168,7 @@ int main(int argc, char** argv) {
 
   const Command* command = FindCommand(options.command);
   if (command == nullptr)
-    return UsageError("unknown command '" + options.command + "'", "");
+    return UsageError(UnknownCommand(options.command), "");
   if (command->needsWindowSystem && !HasWindowSystem())
     return Finished(ReportNoWindowSystem(options, command->name));
   Operands operands;

@@ -2,8 +2,9 @@
 # Writes the release packages into DIST: vorn-VERSION-windows-x86.zip from
 # the Windows build (with the manual as vorn.html), vorn-VERSION-linux-x86_64.tar.gz from the Linux build
 # (the library as Debian lays it out: libvorn.so.VERSION with the links
-# libvorn.so.1 and libvorn.so, the Prometheus alerting rules, and
-# docs/linux-package.md as its README.md);
+# libvorn.so.1 and libvorn.so, the catalogs of translations where vorn
+# finds them beside itself, locale/LANGUAGE/LC_MESSAGES/vorn.mo, the
+# Prometheus alerting rules, and docs/linux-package.md as its README.md);
 # then SHA256SUMS over them. Both hold LICENSE.
 #
 # Usage: scripts/dist.sh WINDOWS_BUILD LINUX_BUILD DIST
@@ -17,8 +18,9 @@ windows=$1
 linux=$2
 dist=$3
 version=$(sed -n 1p "$root/VERSION")
-for file in "$windows/vorn.dll" "$windows/vorn-host.exe" "$linux/vorn" "$linux/libvorn.so.$version"; do
-  [ -f "$file" ] || { echo "dist: $file is missing: build it first (make all)" >&2; exit 1; }
+for file in "$windows/vorn.dll" "$windows/vorn-host.exe" "$linux/vorn" \
+    "$linux/libvorn.so.$version" "$linux/locale"; do
+  [ -e "$file" ] || { echo "dist: $file is missing: build it first (make all)" >&2; exit 1; }
 done
 
 if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
@@ -61,6 +63,10 @@ package=vorn-$version-linux-x86_64
 stage "$package" 755 "$linux/vorn"
 stage "$package" 644 "$linux/libvorn.so.$version" "$root/module/vorn_module.h" \
   "$root/man/vorn.1" "$root/prometheus/vorn.rules.yml" "$root/LICENSE"
+for language in $(grep -v '^#' "$root/po/LINGUAS"); do
+  stage "$package/locale/$language/LC_MESSAGES" 644 "$linux/locale/$language/LC_MESSAGES/vorn.mo"
+  chmod 755 "$stage/$package/locale" "$stage/$package/locale/$language"
+done
 cp "$root/docs/linux-package.md" "$stage/$package/README.md"
 chmod 644 "$stage/$package/README.md"
 ln -s "libvorn.so.$version" "$stage/$package/libvorn.so.1"

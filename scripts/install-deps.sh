@@ -31,6 +31,11 @@ pkg_installed libcurl4-openssl-dev || need="$need libcurl4-openssl-dev"
 # envelopes.
 [ -f /usr/include/libxml2/libxml/parser.h ] || need="$need libxml2-dev"
 pkg_installed locales || need="$need locales"
+# The hosts' translations (po/): msgfmt compiles each catalog at build time;
+# xgettext, msgmerge and msgcmp keep the template and the catalogs whole
+# (scripts/update-po.sh); python3's gettext reads a compiled catalog for
+# the Windows build (scripts/catalog-source.py).
+have msgfmt && have xgettext && have msgmerge && have msgcmp || need="$need gettext"
 # The check-all tests read its Prometheus output with the client library's
 # own parser.
 pkg_installed python3-prometheus-client || need="$need python3-prometheus-client"
@@ -117,7 +122,9 @@ if [ -n "$need" ]; then
   apt-get install -y -q --no-install-recommends $need
 fi
 
-# Wine's ANSI code page follows the locale: ru_RU.UTF-8 gives 1251.
+# Wine's ANSI code page follows the locale: ru_RU.UTF-8 gives 1251; the
+# native vorn speaks Russian in it (glibc takes no LC_MESSAGES that is not
+# there).
 if ! locale -a 2>/dev/null | grep -qix 'ru_RU.utf8'; then
   if [ "$(id -u)" != 0 ]; then
     echo "missing locale ru_RU.UTF-8 (run as root to generate it)" >&2

@@ -4,6 +4,8 @@
 #include <map>
 
 #include "host/cli/Commands.h"
+#include "host/output/Translation.h"
+#include "host/output/Wording.h"
 
 namespace host {
 namespace {
@@ -16,7 +18,7 @@ bool Blank(std::string_view line) {
 
 bool ReadLogin(const std::string& login, Account* account, std::string* problem) {
   account->login = login;
-  return ToModuleText("the login", account->login, &account->moduleLogin, problem);
+  return ToModuleText(kAccountLogin, account->login, &account->moduleLogin, problem);
 }
 
 // The account of one line that is not blank or a comment; false, with
@@ -25,18 +27,18 @@ bool ReadAccount(const Secret& line, Account* account, std::string* problem) {
   const size_t tab = line.find('\t');
   if (tab == Secret::npos) {
     if (line.find(' ') != Secret::npos) {
-      *problem = "no tab between the login and the password";
+      *problem = Translated("no tab between the login and the password");
       return false;
     }
     account->passwordElsewhere = true;
     return ReadLogin(std::string(line.view()), account, problem);
   }
   if (tab == 0) {
-    *problem = "no login before the tab";
+    *problem = Translated("no login before the tab");
     return false;
   }
   return ReadLogin(std::string(line.view().substr(0, tab)), account, problem) &&
-         ToModuleText("the password", line.substr(tab + 1),
+         ToModuleText(kAccountPassword, line.substr(tab + 1),
                       &account->modulePassword, problem);
 }
 
@@ -64,8 +66,8 @@ AccountsList ParseAccounts(const std::string& name, const Secret& bytes) {
         list.accounts.push_back(std::move(account));
         continue;
       }
-      problem = "the login of line " + std::to_string(first.first->second) +
-                " again";
+      problem = Filled(Translated("the login of line {line} again"),
+                       {{"line", std::to_string(first.first->second)}});
     }
     list.problems.push_back(name + ":" + std::to_string(number) + ": " + problem);
   }

@@ -10,6 +10,8 @@
 #include "host/check/CheckResults.h"
 #include "host/terminal/Console.h"
 #include "host/output/Files.h"
+#include "host/output/Translation.h"
+#include "host/output/Wording.h"
 #include "host/history/History.h"
 #include "host/check/Progress.h"
 #include "host/check/Threads.h"
@@ -65,13 +67,15 @@ void FetchPasswords(const Options& options, std::vector<Account>* accounts) {
     const SecretStore::Found found =
         PasswordFor(options, &store, a.login, &password, &error);
     if (found == SecretStore::Found::kYes &&
-        ToModuleText("the password", password, &a.modulePassword, &error))
+        ToModuleText(kAccountPassword, password, &a.modulePassword, &error))
       continue;
     if (found == SecretStore::Found::kNo) {
-      a.noPassword = "no password stored";
-      error = "no password stored; store one with: " + StoreAdvice(a.login);
+      a.noPassword = Translated("no password stored");
+      error = Filled(Translated("no password stored; store one with: {command}"),
+                     {{"command", StoreAdvice(a.login)}});
     } else if (found == SecretStore::Found::kFailed && options.passwordCommand.empty()) {
-      a.noPassword = "no password: " + std::string(kSecretStoreName) + " could not be used";
+      a.noPassword = Filled(Translated("no password: {store} could not be used"),
+                            {{"store", Translated(kSecretStoreName)}});
       if (error != storeFailure) WriteMessage(error);
       storeFailure = error;
       continue;

@@ -2,6 +2,9 @@
 // spaces over what the last one showed.
 #include "host/check/Progress.h"
 
+#include "host/output/TextTable.h"
+#include "host/output/Translation.h"
+#include "host/output/Wording.h"
 #include "host/terminal/Console.h"
 
 namespace host {
@@ -27,13 +30,15 @@ void Progress::Finish() {
 void Progress::Draw() {
   if (!shown_ || drawing_.test_and_set(std::memory_order_acquire)) return;
   const size_t failed = failed_.load();
-  const std::string line = "checked " + std::to_string(checked_.load()) +
-                           " of " + std::to_string(total_) + ", " +
-                           std::to_string(failed) + " failed";
-  const size_t shownBefore = width_;
-  WriteErr("\r" + line +
-           std::string(line.size() < shownBefore ? shownBefore - line.size() : 0, ' '));
-  width_ = line.size();
+  const std::string line =
+      Filled(Translated("checked {checked} of {total}, {failed} failed"),
+             {{"checked", std::to_string(checked_.load())},
+              {"total", std::to_string(total_)},
+              {"failed", std::to_string(failed)}});
+  // Columns, not bytes: a translated line may hold Cyrillic.
+  const size_t width = TextWidth(line), shownBefore = width_;
+  WriteErr("\r" + line + std::string(width < shownBefore ? shownBefore - width : 0, ' '));
+  width_ = width;
   drawing_.clear(std::memory_order_release);
 }
 

@@ -1,8 +1,11 @@
 // The host's command line: option parsing and operand forms.
 #include "host/cli/Args.h"
 
+#include <algorithm>
 #include <cstdlib>
 
+#include "host/output/Translation.h"
+#include "host/output/Wording.h"
 
 namespace host {
 namespace {
@@ -17,8 +20,8 @@ bool StoreModule(const std::string& value, Options* options, std::string*) {
 bool StoreJobs(const std::string& value, Options* options, std::string* error) {
   unsigned long jobs = 0;
   if (!ParseCommandId(value, &jobs) || jobs < 1 || jobs > kMostJobs) {
-    *error = "--jobs must be a number from 1 to " + std::to_string(kMostJobs) +
-             ", not '" + value + "'";
+    *error = Filled(Translated("--jobs must be a number from 1 to {most}, not '{value}'"),
+                    {{"most", std::to_string(kMostJobs)}, {"value", value}});
     return false;
   }
   options->jobs = static_cast<unsigned>(jobs);
@@ -27,7 +30,7 @@ bool StoreJobs(const std::string& value, Options* options, std::string* error) {
 
 bool StoreOutput(const std::string& value, Options* options, std::string* error) {
   if (value.empty()) {
-    *error = "--output needs a FILE";
+    *error = Filled(Translated("{option} needs a FILE"), {{"option", "--output"}});
     return false;
   }
   options->outputPath = value;
@@ -37,7 +40,7 @@ bool StoreOutput(const std::string& value, Options* options, std::string* error)
 bool StorePasswordCommand(const std::string& value, Options* options,
                           std::string* error) {
   if (value.empty()) {
-    *error = "--password-command needs a CMD";
+    *error = Filled(Translated("{option} needs a CMD"), {{"option", "--password-command"}});
     return false;
   }
   options->passwordCommand = value;
@@ -47,28 +50,31 @@ bool StorePasswordCommand(const std::string& value, Options* options,
 bool StoreMinBalance(const std::string& value, Options* options,
                      std::string* error) {
   if (!ParseAmount(value, &options->minBalance)) {
-    *error = "--min-balance must be an amount such as 100 or 12.50, not '" +
-             value + "'";
+    *error = Filled(Translated("--min-balance must be an amount such as 100 or 12.50, not "
+                               "'{value}'"),
+                    {{"value", value}});
     return false;
   }
+  // Kept with ".", which the table writes as the language does.
   options->minBalanceText = value;
+  std::replace(options->minBalanceText.begin(), options->minBalanceText.end(), ',', '.');
   return true;
 }
 
 // The options that take a value, as "NAME VALUE" or "NAME=VALUE".
 struct ValueOption {
   const char* name;
-  const char* value;  // what it needs, for the message when it is missing
+  const char* missing;  // the message when its value is missing
   bool checkAllOnly;
   bool (*store)(const std::string& value, Options* options, std::string* error);
 };
 
 const ValueOption kValueOptions[] = {
-    {"--module", "a PATH", false, StoreModule},
-    {"--jobs", "a number N", true, StoreJobs},
-    {"--output", "a FILE", true, StoreOutput},
-    {"--min-balance", "an AMOUNT", true, StoreMinBalance},
-    {"--password-command", "a CMD", false, StorePasswordCommand},
+    {"--module", N_("{option} needs a PATH"), false, StoreModule},
+    {"--jobs", N_("{option} needs a number N"), true, StoreJobs},
+    {"--output", N_("{option} needs a FILE"), true, StoreOutput},
+    {"--min-balance", N_("{option} needs an AMOUNT"), true, StoreMinBalance},
+    {"--password-command", N_("{option} needs a CMD"), false, StorePasswordCommand},
 };
 
 // Reads the option at args[*i] (which begins with "-"), and its value from
@@ -85,7 +91,7 @@ bool ReadOption(const std::vector<std::string>& args, size_t* i,
     if (equals != std::string::npos)
       return option.store(arg.substr(equals + 1), options, error);
     if (*i + 1 >= args.size()) {
-      *error = std::string(option.name) + " needs " + option.value;
+      *error = Filled(Translated(option.missing), {{"option", option.name}});
       return false;
     }
     return option.store(args[++*i], options, error);
@@ -103,7 +109,7 @@ bool ReadOption(const std::vector<std::string>& args, size_t* i,
     if (options->checkAllOption.empty()) options->checkAllOption = arg;
   } else {
     const int read = ReadHistoryOption(args, i, &options->history, error);
-    if (read == 0) *error = "unknown option " + arg;
+    if (read == 0) *error = Filled(Translated("unknown option {option}"), {{"option", arg}});
     return read > 0;
   }
   return true;
@@ -139,11 +145,11 @@ bool ParseArgs(const std::vector<std::string>& args, Options* options,
   }
   if (failed) return false;
   if (options->json && options->prometheus) {
-    *error = "--json and --prometheus cannot be given together";
+    *error = Translated("--json and --prometheus cannot be given together");
     return false;
   }
   if (options->passwordStdin && !options->passwordCommand.empty()) {
-    *error = "--password-stdin and --password-command cannot be given together";
+    *error = Translated("--password-stdin and --password-command cannot be given together");
     return false;
   }
   return true;
@@ -168,15 +174,18 @@ bool ParseAmount(const std::string& text, double* amount) {
     const char c = text[at];
     if (c >= '0' && c <= '9') {
       digit = true;
-    } else if (c == '.' && !point) {
+    } else if ((c == '.' || c == ',') && !point) {
       point = true;
     } else {
       return false;
     }
   }
   if (!digit) return false;
-  // The host never sets a locale, so strtod reads "." as the decimal point.
-  *amount = std::strtod(text.c_str(), nullptr);
+  // The host never sets LC_NUMERIC, so strtod reads "." as the decimal
+  // point.
+  std::string number = text;
+  std::replace(number.begin(), number.end(), ',', '.');
+  *amount = std::strtod(number.c_str(), nullptr);
   return true;
 }
 

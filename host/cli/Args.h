@@ -20,7 +20,7 @@ struct Options {
   bool prometheus = false;     // --prometheus
   std::string outputPath;      // --output FILE; empty: standard output
   double minBalance = 0;       // --min-balance AMOUNT
-  std::string minBalanceText;  // AMOUNT as given, for the table
+  std::string minBalanceText;  // AMOUNT as given, with ".", for the table
   std::string checkAllOption;  // the first of them given, for messages
   HistoryOptions history;      // the native host's --record and the rest
   std::string command;         // the first word that is not an option
@@ -39,8 +39,9 @@ bool ParseArgs(const std::vector<std::string>& args, Options* options,
 // Reads a command identifier: a decimal number from 0 to 4294967295.
 bool ParseCommandId(const std::string& text, unsigned long* id);
 
-// Reads an amount: an optional sign, decimal digits and at most one ".",
-// with a digit somewhere ("100", "12.50", "-5", ".5").
+// Reads an amount: an optional sign, decimal digits and at most one "." or
+// "," (the decimal point as English or Russian writes it), with a digit
+// somewhere ("100", "12.50", "12,50", "-5", ".5").
 bool ParseAmount(const std::string& text, double* amount);
 
 }  // namespace host

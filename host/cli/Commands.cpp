@@ -14,6 +14,8 @@
 #include "host/loader/ModuleBuffer.h"
 #include "host/loader/ModuleVersion.h"
 #include "host/output/Output.h"
+#include "host/output/Translation.h"
+#include "host/output/Wording.h"
 #include "host/terminal/Password.h"
 #include "host/cli/WindowSystem.h"
 
@@ -21,7 +23,12 @@ namespace host {
 namespace {
 
 std::string DayCount(int32_t days) {
-  return std::to_string(days) + (days == -1 ? " (not given)" : "");
+  return days == -1 ? Translated("-1 (not given)") : std::to_string(days);
+}
+
+// The failure of an export that said so.
+std::string ExportFailed(const char* name) {
+  return Filled(Translated("{export} reported a failure"), {{"export", name}});
 }
 
 // ---- operand preparation -------------------------------------------------
@@ -32,14 +39,14 @@ bool NoOperands(const std::vector<std::string>&, Operands*, std::string*) {
 
 bool LoginOperand(const std::vector<std::string>& words, Operands* operands,
                   std::string* error) {
-  return ToModuleText("LOGIN", words[0], &operands->login, error);
+  return ToModuleText(kLoginOperand, words[0], &operands->login, error);
 }
 
 bool CommandIdOperand(const std::vector<std::string>& words,
                       Operands* operands, std::string* error) {
   if (!ParseCommandId(words[0], &operands->commandId)) {
-    *error = "ID must be a decimal number from 0 to 4294967295, not '" +
-             words[0] + "'";
+    *error = Filled(Translated("ID must be a decimal number from 0 to 4294967295, not '{id}'"),
+                    {{"id", words[0]}});
     return false;
   }
   return true;
@@ -48,7 +55,7 @@ bool CommandIdOperand(const std::vector<std::string>& words,
 bool FileOperand(const std::vector<std::string>& words, Operands* operands,
                  std::string* error) {
   if (words[0].empty()) {
-    *error = "FILE must not be empty";
+    *error = Translated("FILE must not be empty");
     return false;
   }
   operands->file = words[0];
@@ -79,16 +86,16 @@ namespace {
 
 // ToModuleText for a standard string or a password.
 template <class Text>
-bool ConvertForModule(const char* what, const Text& utf8, Text* text,
+bool ConvertForModule(const ModuleTextName& what, const Text& utf8, Text* text,
                       std::string* error) {
   // The module takes zero-terminated texts: a zero byte would cut it short.
   if (utf8.find('\0') != Text::npos) {
-    *error = std::string(what) + " holds a zero byte, which the module cannot take";
+    *error = Translated(what.zeroByte);
     return false;
   }
   if (!Utf8ToModule(utf8, text)) {
-    *error = std::string(what) + " has characters that the module's code page (" +
-             std::to_string(ModuleCodePage()) + ") cannot hold";
+    *error = Filled(Translated(what.beyondCodePage),
+                    {{"codePage", std::to_string(ModuleCodePage())}});
     return false;
   }
   return true;
@@ -96,18 +103,35 @@ bool ConvertForModule(const char* what, const Text& utf8, Text* text,
 
 }  // namespace
 
-bool ToModuleText(const char* what, const std::string& utf8, std::string* text,
+const ModuleTextName kLoginOperand = {
+    N_("LOGIN holds a zero byte, which the module cannot take"),
+    N_("LOGIN has characters that the module's code page ({codePage}) cannot hold")};
+const ModuleTextName kPasswordOperand = {
+    N_("PASSWORD holds a zero byte, which the module cannot take"),
+    N_("PASSWORD has characters that the module's code page ({codePage}) cannot hold")};
+const ModuleTextName kAccountLogin = {
+    N_("the login holds a zero byte, which the module cannot take"),
+    N_("the login has characters that the module's code page ({codePage}) cannot hold")};
+const ModuleTextName kAccountPassword = {
+    N_("the password holds a zero byte, which the module cannot take"),
+    N_("the password has characters that the module's code page ({codePage}) cannot hold")};
+
+bool ToModuleText(const ModuleTextName& what, const std::string& utf8, std::string* text,
                   std::string* error) {
   return ConvertForModule(what, utf8, text, error);
 }
 
-bool ToModuleText(const char* what, const Secret& utf8, Secret* text,
+bool ToModuleText(const ModuleTextName& what, const Secret& utf8, Secret* text,
                   std::string* error) {
   return ConvertForModule(what, utf8, text, error);
 }
 
 void WriteMessage(const std::string& message) {
   WriteErr(std::string(kProgramName) + ": " + message + "\n");
+}
+
+std::string OnlyCheckAllTakesIt(const std::string& option) {
+  return Filled(Translated("{option}: only check-all takes it"), {{"option", option}});
 }
 
 int ReportFailure(const Options& options, const std::string& message) {
@@ -122,9 +146,10 @@ int ReportFailure(const Options& options, const std::string& message) {
 }
 
 int ReportNoWindowSystem(const Options& options, const std::string& command) {
-  return ReportFailure(options, command +
-                                    ": this build has no window system, so the "
-                                    "module has no menu and no icon here");
+  return ReportFailure(
+      options, Filled(Translated("{command}: this build has no window system, so the module "
+                                 "has no menu and no icon here"),
+                      {{"command", command}}));
 }
 
 int ReportVersion(const Options& options, const loader::Module* module,
@@ -144,8 +169,11 @@ int ReportVersion(const Options& options, const loader::Module* module,
     if (module == nullptr) {
       WriteMessage(loadError);
     } else {
-      WriteOut(Line("Module file", module->Path()) +
-               Line("Module version", ModuleFileVersion(module->Path())));
+      const std::string moduleVersion = ModuleFileVersion(module->Path());
+      WriteOut(Lines({{Translated("Module file"), module->Path()},
+                      {Translated("Module version"), moduleVersion == kUnknownVersion
+                                                         ? Translated("unknown")
+                                                         : moduleVersion}}));
     }
   }
   return module == nullptr ? kExitFailure : kExitOk;
@@ -156,8 +184,7 @@ int RunInfo(const Context& c) {
   const int32_t result = c.module.Exports().GetModuleInfo(
       name.data(), kCapacity, guid.data(), kCapacity, description.data(),
       kCapacity);
-  if (result == VORN_FALSE)
-    return ReportFailure(c.options, "GetModuleInfo reported a failure");
+  if (result == VORN_FALSE) return ReportFailure(c.options, ExportFailed("GetModuleInfo"));
   const std::string& path = c.module.Path();
   if (c.options.json) {
     PrintJson(Json{{"ok", true},
@@ -166,9 +193,10 @@ int RunInfo(const Context& c) {
                    {"guid", guid.Utf8()},
                    {"description", description.Utf8()}});
   } else {
-    WriteOut(Line("Module file", path) + Line("Name", name.Utf8()) +
-             Line("Identifier", guid.Utf8()) +
-             Line("Description", description.Utf8()));
+    WriteOut(Lines({{Translated("Module file"), path},
+                    {Translated("Name"), name.Utf8()},
+                    {Translated("Identifier"), guid.Utf8()},
+                    {Translated("Description"), description.Utf8()}}));
   }
   return kExitOk;
 }
@@ -178,17 +206,16 @@ int RunHints(const Context& c) {
   const int32_t result = c.module.Exports().GetModuleHints(
       login.data(), kCapacity, password.data(), kCapacity, recovery.data(),
       kCapacity);
-  if (result == VORN_FALSE)
-    return ReportFailure(c.options, "GetModuleHints reported a failure");
+  if (result == VORN_FALSE) return ReportFailure(c.options, ExportFailed("GetModuleHints"));
   if (c.options.json) {
     PrintJson(Json{{"ok", true},
                    {"loginHint", login.Utf8()},
                    {"passwordHint", password.Utf8()},
                    {"recoveryUrl", recovery.Utf8()}});
   } else {
-    WriteOut(Line("Login hint", login.Utf8()) +
-             Line("Password hint", password.Utf8()) +
-             Line("Recovery page", recovery.Utf8()));
+    WriteOut(Lines({{Translated("Login hint"), login.Utf8()},
+                    {Translated("Password hint"), password.Utf8()},
+                    {Translated("Recovery page"), recovery.Utf8()}}));
   }
   return kExitOk;
 }
@@ -206,10 +233,10 @@ int RunPay(const Context& c) {
                    {"caption", inMenu ? Json(caption) : Json(nullptr)},
                    {"result", result}});
   } else {
-    WriteOut(Line("Command", std::to_string(id) + "  " +
-                                 (inMenu ? Quoted(caption)
-                                         : std::string("(not in the module's menu)"))) +
-             Line("Result", std::to_string(result)));
+    WriteOut(Lines({{Translated("Command"),
+                     std::to_string(id) + "  " +
+                         (inMenu ? Quoted(caption) : Translated("(not in the module's menu)"))},
+                    {Translated("Result"), std::to_string(result)}}));
   }
   return kExitOk;
 }
@@ -220,15 +247,14 @@ int RunSignIn(const Context& c) {
       c.operands.login.c_str(), c.operands.password.c_str(), url.data(),
       kCapacity, postData.data(), kCapacity);
   if (result == VORN_FALSE)
-    return ReportFailure(c.options,
-                         "GetAccountURLAndPostData reported a failure");
+    return ReportFailure(c.options, ExportFailed("GetAccountURLAndPostData"));
   // The form data carries the password as given: never print it.
   const std::string form =
       ModuleToUtf8(MaskPassword(postData.Text(), c.operands.password.view()).c_str());
   if (c.options.json) {
     PrintJson(Json{{"ok", true}, {"url", url.Utf8()}, {"postData", form}});
   } else {
-    WriteOut(Line("Address", url.Utf8()) + Line("Post data", form));
+    WriteOut(Lines({{Translated("Address"), url.Utf8()}, {Translated("Post data"), form}}));
   }
   return kExitOk;
 }
@@ -247,15 +273,15 @@ int RunCheck(const Context& c) {
   if (c.options.json) {
     PrintJson(AccountStateJson(state));
   } else if (!state.ok) {
-    WriteOut(Line("Check failed", state.error));
+    WriteOut(Lines({{Translated("Check failed"), state.error}}));
   } else {
-    WriteOut(Line("Balance", FormatNumber(state.money)) +
-             Line("Overdraft", FormatNumber(state.overdraft)) +
-             Line("Active", FormatNumber(state.active)) +
-             Line("Minutes", FormatNumber(state.minutes)) +
-             Line("Tariff", state.tariff) +
-             Line("Tariff days", DayCount(state.tariffDays)) +
-             Line("Tariff days left", DayCount(state.tariffDaysLeft)));
+    WriteOut(Lines({{Translated("Balance"), ShownNumber(state.money)},
+                    {Translated("Overdraft"), ShownNumber(state.overdraft)},
+                    {Translated("Active"), ShownNumber(state.active)},
+                    {Translated("Minutes"), ShownNumber(state.minutes)},
+                    {Translated("Tariff"), state.tariff},
+                    {Translated("Tariff days"), DayCount(state.tariffDays)},
+                    {Translated("Tariff days left"), DayCount(state.tariffDaysLeft)}}));
   }
   if (!recorded) {
     WriteMessage(error);

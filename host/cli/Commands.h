@@ -51,15 +51,30 @@ struct Command {
 // The command called `name`, or null.
 const Command* FindCommand(const std::string& name);
 
+// What ToModuleText converts, as its messages name it, each a whole text:
+// that it holds a zero byte, and that it has characters beyond the
+// module's code page ({codePage}).
+struct ModuleTextName {
+  const char* zeroByte;
+  const char* beyondCodePage;
+};
+// The LOGIN and PASSWORD operands; a login and a password of an accounts
+// file, or a password from the store or the password command.
+extern const ModuleTextName kLoginOperand, kPasswordOperand, kAccountLogin,
+    kAccountPassword;
+
 // Converts an operand (UTF-8) into the module's code page; false, with
 // *error naming `what`, when it cannot be passed to the module.
-bool ToModuleText(const char* what, const std::string& utf8, std::string* text,
+bool ToModuleText(const ModuleTextName& what, const std::string& utf8, std::string* text,
                   std::string* error);
-bool ToModuleText(const char* what, const Secret& utf8, Secret* text,
+bool ToModuleText(const ModuleTextName& what, const Secret& utf8, Secret* text,
                   std::string* error);
 
 // Writes "PROGRAM: message" and a line break on standard error.
 void WriteMessage(const std::string& message);
+
+// The usage error of an option that only check-all takes.
+std::string OnlyCheckAllTakesIt(const std::string& option);
 
 // Prints a failure (JSON on stdout with --json, text on stderr otherwise)
 // and returns kExitFailure.

@@ -7,6 +7,7 @@
 #include "host/cli/HelpTexts.h"
 #include "host/history/History.h"
 #include "host/output/TextTable.h"
+#include "host/output/Translation.h"
 #include "host/output/Wording.h"
 #include "host/terminal/Console.h"
 #include "host/terminal/PasswordCommand.h"
@@ -24,17 +25,19 @@ bool Shows(Shown shown) {
   return shown == Shown::kAlways || (shown == Shown::kWithHistory) == history;
 }
 
+// A text of HelpTexts.cpp in the chosen language, its places filled in.
 std::string Fill(const char* text, const std::string& command) {
-  return Filled(text, {{"program", kProgramName},
-                       {"command", command},
-                       {"module", kDefaultModule},
-                       {"loading", kModuleLoading},
-                       {"manual", kManual},
-                       {"store", kSecretStoreName},
-                       {"storeNote", kSecretStoreHelp},
-                       {"shell", kPasswordCommandShell},
-                       {"passwordCommand", kPasswordCommandExample},
-                       {"seconds", std::to_string(kPasswordCommandSeconds)}});
+  if (*text == '\0') return "";
+  return Filled(Translated(text), {{"program", kProgramName},
+                                   {"command", command},
+                                   {"module", DefaultModule()},
+                                   {"loading", kModuleLoading},
+                                   {"manual", Translated(kManual)},
+                                   {"store", Translated(kSecretStoreName)},
+                                   {"storeNote", Translated(kSecretStoreHelp)},
+                                   {"shell", kPasswordCommandShell},
+                                   {"passwordCommand", kPasswordCommandExample},
+                                   {"seconds", std::to_string(kPasswordCommandSeconds)}});
 }
 
 // The words of `line`; with `groups`, a bracketed group such as
@@ -115,7 +118,7 @@ std::string Entries(const char* title, const std::vector<HelpEntry>& entries,
   }
   if (shown.empty()) return "";
   const size_t column = 2 + widest + 2;
-  std::string out = std::string(title) + "\n";
+  std::string out = std::string(Translated(title)) + "\n";
   for (const HelpEntry* e : shown) {
     std::string line = "  " + std::string(e->names);
     if (TextWidth(line) + 2 > column) {
@@ -130,7 +133,7 @@ std::string Entries(const char* title, const std::vector<HelpEntry>& entries,
 
 // The forms: "Usage: " before the first, each continued under its operands.
 std::string Usage(const std::vector<HelpText>& forms, const std::string& command) {
-  const std::string title = kUsageTitle;
+  const std::string title = Translated(kUsageTitle);
   const size_t start = TextWidth(title);
   std::string out;
   for (const HelpText& form : forms) {
@@ -174,6 +177,15 @@ bool CommandHelp(const std::string& command, std::string* text) {
           Entries(kExitStatusTitle, help->exitStatus, command);
   text->pop_back();
   return true;
+}
+
+std::string UsageMessage(const std::vector<std::string>& forms) {
+  const std::string first = Filled(Translated("usage: {synopsis}"), {{"synopsis", forms[0]}});
+  // Later forms stand under the first one's synopsis.
+  const size_t indent = TextWidth(first) - TextWidth(forms[0]);
+  std::string text = first;
+  for (size_t i = 1; i < forms.size(); ++i) text += "\n" + std::string(indent, ' ') + forms[i];
+  return text;
 }
 
 std::string HelpPointer(const std::string& command) {

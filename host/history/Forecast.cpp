@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 
+#include "host/output/Translation.h"
 #include "host/output/Wording.h"
 
 namespace host {
@@ -108,7 +109,7 @@ Forecast MakeForecast(const std::vector<Reading>& readings, int64_t now) {
 }
 
 const char* NoRunOutReason(Forecast::Kind kind) {
-  return kind == Forecast::kNoSpending ? "no spending" : "not enough history";
+  return kind == Forecast::kNoSpending ? N_("no spending") : N_("not enough history");
 }
 
 int64_t DaysLeft(const Forecast& forecast, int64_t now) {
@@ -121,9 +122,9 @@ bool RunsOutWithin(const Forecast& forecast, int64_t now, int64_t seconds) {
 }
 
 std::string RunsOutMark(const Forecast& forecast, int64_t now) {
-  if (forecast.runOut <= now) return "money has run out";
+  if (forecast.runOut <= now) return Translated("money has run out");
   const int64_t days = DaysLeft(forecast, now);
-  if (days == 0) return "money runs out today";
+  if (days == 0) return Translated("money runs out today");
   return CountText(days, "money runs out in {count} day", "money runs out in {count} days");
 }
 

@@ -60,7 +60,8 @@ struct Forecast {
 // recorded lasts from its time at that rate.
 Forecast MakeForecast(const std::vector<Reading>& readings, int64_t now);
 
-// Why a forecast has no run-out date: "no spending" or "not enough history".
+// Why a forecast has no run-out date: "no spending" or "not enough history",
+// in English, as JSON writes it (the table translates it).
 const char* NoRunOutReason(Forecast::Kind kind);
 
 // Whole days from `now` until `runOut`, never below 0.
@@ -70,8 +71,9 @@ int64_t DaysLeft(const Forecast& forecast, int64_t now);
 bool RunsOutWithin(const Forecast& forecast, int64_t now, int64_t seconds);
 
 // The check-all status mark for an account whose money runs out within
-// its --min-days: "money runs out in 3 days", "money runs out in 1 day",
-// "money runs out today", or "money has run out".
+// its --min-days, in the chosen language: "money runs out in 3 days",
+// "money runs out in 1 day", "money runs out today", or "money has run
+// out".
 std::string RunsOutMark(const Forecast& forecast, int64_t now);
 
 }  // namespace history

@@ -11,6 +11,8 @@
 #include "host/history/chart/HistoryChart.h"
 #include "host/output/Output.h"
 #include "host/output/TextTable.h"
+#include "host/output/Translation.h"
+#include "host/output/Wording.h"
 #include "host/history/UtcDates.h"
 
 namespace host {
@@ -21,25 +23,27 @@ constexpr char kNone[] = "-";
 const std::vector<bool> kRight = {false, true, true, false, true, false, true};
 
 
+// Money a day, to the kopeck, with the language's decimal point.
 std::string Rate(double perDay) {
   char text[32];
   std::snprintf(text, sizeof text, "%.2f", perDay);
-  return text;
+  return WithDecimalPoint(text);
 }
 
 std::vector<std::string> Row(const AccountHistory& h, int64_t now) {
   if (h.readings.empty())
-    return {TableCell(h.login), kNone, kNone, kNone, kNone, "no successful check", kNone};
+    return {TableCell(h.login), kNone, kNone, kNone, kNone, Translated("no successful check"),
+            kNone};
   const Reading& last = h.readings.back();
-  std::vector<std::string> row = {TableCell(h.login), FormatNumber(last.balance),
-                                  FormatNumber(last.overdraft), UtcDateTime(last.time)};
+  std::vector<std::string> row = {TableCell(h.login), ShownNumber(last.balance),
+                                  ShownNumber(last.overdraft), UtcDateTime(last.time)};
   const Forecast& f = h.forecast;
   if (f.kind == Forecast::kRunsOut) {
     row.insert(row.end(), {Rate(f.ratePerDay), UtcDateTime(f.runOut),
                            std::to_string(DaysLeft(f, now))});
   } else {
     row.insert(row.end(), {f.kind == Forecast::kNoSpending ? Rate(0) : kNone,
-                           NoRunOutReason(f.kind), kNone});
+                           Translated(NoRunOutReason(f.kind)), kNone});
   }
   return row;
 }
@@ -102,9 +106,13 @@ bool LoadHistories(HistoryStore* store, const std::vector<std::string>& logins,
 }
 
 std::string HistoryTable(const std::vector<AccountHistory>& histories, int64_t now) {
-  std::vector<std::vector<std::string>> rows = {{"Login", "Balance", "Overdraft",
-                                                 "Seen (UTC)", "Spent a day",
-                                                 "Runs out (UTC)", "Days to run-out"}};
+  // TRANSLATORS: the titles of the history's table: "Seen" is when the
+  // last balance was read, "Spent a day" the money spent a day, "Runs out"
+  // when the money runs out, and "Days to run-out" the days until then.
+  std::vector<std::vector<std::string>> rows = {
+      {Translated("Login"), Translated("Balance"), Translated("Overdraft"),
+       Translated("Seen (UTC)"), Translated("Spent a day"), Translated("Runs out (UTC)"),
+       Translated("Days to run-out")}};
   for (const AccountHistory& h : histories) rows.push_back(Row(h, now));
   return TextTable(rows, kRight);
 }
@@ -162,7 +170,8 @@ int WriteHistoryChart(const std::vector<AccountHistory>& histories, int64_t now,
 
 int RunHistoryCommand(const Options& options, const std::string& path, int64_t now) {
   if (!Exists(path)) {
-    WriteMessage(path + ": no history yet; check-all --record FILE keeps one");
+    WriteMessage(Filled(Translated("{file}: no history yet; check-all --record FILE keeps one"),
+                        {{"file", path}}));
     return kExitFailure;
   }
   HistoryStore store;
@@ -187,7 +196,9 @@ int RunHistoryCommand(const Options& options, const std::string& path, int64_t n
       WriteHistoryChart(histories, now, options.history.svgPath) != kExitOk)
     return kExitFailure;
   WriteOut(options.json ? HistoryJsonLines(histories, now) : HistoryTable(histories, now));
-  for (const std::string& login : missing) WriteMessage(login + ": no checks recorded in " + path);
+  for (const std::string& login : missing)
+    WriteMessage(Filled(Translated("{login}: no checks recorded in {file}"),
+                        {{"login", login}, {"file", path}}));
   return missing.empty() ? kExitOk : kExitFailure;
 }
 

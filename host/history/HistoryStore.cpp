@@ -13,6 +13,9 @@
 #include <cstring>
 #include <utility>
 
+#include "host/output/Translation.h"
+#include "host/output/Wording.h"
+
 namespace host {
 namespace history {
 namespace {
@@ -93,7 +96,8 @@ bool MakeFolders(const std::string& folder, std::string* error) {
   const std::string parent = Folder(folder);
   if (parent != folder && !MakeFolders(parent, error)) return false;
   if (mkdir(folder.c_str(), 0700) == 0 || errno == EEXIST) return true;
-  *error = "cannot create the folder " + folder + ": " + std::strerror(errno);
+  *error = Filled(Translated("cannot create the folder {folder}: {reason}"),
+                  {{"folder", folder}, {"reason", std::strerror(errno)}});
   return false;
 }
 
@@ -105,12 +109,15 @@ std::string WalFilesProblem(const std::string& path) {
     const std::string file = path + suffix;
     if (access(file.c_str(), F_OK) != 0) {
       if (access(Folder(path).c_str(), W_OK) == 0) continue;
-      return "cannot be read: its " + file + " is missing, and only a user who may write " +
-             Folder(path) + " can make it (a check-all --record run leaves it there)";
+      return Filled(Translated("cannot be read: its {file} is missing, and only a user who may "
+                               "write {folder} can make it (a check-all --record run leaves "
+                               "it there)"),
+                    {{"file", file}, {"folder", Folder(path)}});
     }
     if (access(file.c_str(), R_OK) != 0)
-      return "cannot be read: " + file + ": " + std::strerror(errno) +
-             " (a reader needs the -wal and -shm files as well as the history)";
+      return Filled(Translated("cannot be read: {file}: {reason} (a reader needs the -wal and "
+                               "-shm files as well as the history)"),
+                    {{"file", file}, {"reason", std::strerror(errno)}});
   }
   return "";
 }
@@ -137,7 +144,8 @@ void InRowOrder(std::vector<int64_t>* rows, std::vector<Reading>* readings, size
 bool CreatePrivateFile(const std::string& path, std::string* error) {
   const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
   if (fd < 0) {
-    *error = "cannot open the history " + path + ": " + std::strerror(errno);
+    *error = Filled(Translated("cannot open the history {file}: {reason}"),
+                    {{"file", path}, {"reason", std::strerror(errno)}});
     return false;
   }
   close(fd);
@@ -160,20 +168,20 @@ std::string DefaultHistoryPath() {
 
 HistoryStore::~HistoryStore() { sqlite3_close_v2(db_); }
 
-bool HistoryStore::Fail(const std::string& what, std::string* error) const {
+bool HistoryStore::Fail(const char* what, std::string* error) const {
   // Damage may show only at the page that a statement reads: say so, in the
   // same words, wherever it shows.
   const int code = sqlite3_errcode(db_) & 0xFF;
-  const std::string said = code == SQLITE_CORRUPT || code == SQLITE_NOTADB
-                               ? "not an SQLite database, or a damaged one; it is left as it is"
-                               : what;
-  *error = path_ + ": " + said + " (" + sqlite3_errmsg(db_) + ")";
+  const char* said = code == SQLITE_CORRUPT || code == SQLITE_NOTADB
+                         ? N_("not an SQLite database, or a damaged one; it is left as it is")
+                         : what;
+  *error = path_ + ": " + Translated(said) + " (" + sqlite3_errmsg(db_) + ")";
   return false;
 }
 
 bool HistoryStore::Execute(const char* sql, std::string* error) {
   if (sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) == SQLITE_OK) return true;
-  return Fail("the history database cannot be used; it is left as it is", error);
+  return Fail(N_("the history database cannot be used; it is left as it is"), error);
 }
 
 bool HistoryStore::ReadSchema(int64_t* applicationId, int64_t* version,
@@ -184,7 +192,7 @@ bool HistoryStore::ReadSchema(int64_t* applicationId, int64_t* version,
                   " (SELECT user_version FROM pragma_user_version),"
                   " (SELECT count(*) FROM sqlite_schema)");
   if (!query.Ready() || sqlite3_step(*query) != SQLITE_ROW)
-    return Fail("the history cannot be read", error);
+    return Fail(N_("the history cannot be read"), error);
   *applicationId = sqlite3_column_int64(*query, 0);
   *version = sqlite3_column_int64(*query, 1);
   *objects = sqlite3_column_int64(*query, 2);
@@ -207,14 +215,18 @@ bool HistoryStore::CheckSchema(bool reading, std::string* error) {
   // A vorn history has schema version 1 or later: version 0 with tables is
   // no history this vorn made.
   if (!empty && (applicationId != kApplicationId || version == 0)) {
-    *error = path_ + ": an SQLite database of another program, not a vorn "
-                     "history; it is left as it is";
+    *error = Filled(Translated("{file}: an SQLite database of another program, not a vorn "
+                               "history; it is left as it is"),
+                    {{"file", path_}});
     return false;
   }
   if (version > kSchemaVersion) {
-    *error = path_ + ": the history has schema version " + std::to_string(version) +
-             ", newer than this vorn knows (" + std::to_string(kSchemaVersion) +
-             "); it is left as it is: use a newer vorn";
+    *error = Filled(Translated("{file}: the history has schema version {version}, newer than "
+                               "this vorn knows ({known}); it is left as it is: use a newer "
+                               "vorn"),
+                    {{"file", path_},
+                     {"version", std::to_string(version)},
+                     {"known", std::to_string(kSchemaVersion)}});
     return false;
   }
   return true;
@@ -227,13 +239,14 @@ bool HistoryStore::UseWal(std::string* error) {
   // shared memory of its index), it stays in its old one.
   Statement mode(db_, "PRAGMA journal_mode=WAL");
   if (!mode.Ready() || sqlite3_step(*mode) != SQLITE_ROW)
-    return Fail("the history database cannot be used; it is left as it is", error);
+    return Fail(N_("the history database cannot be used; it is left as it is"), error);
   const std::string got = mode.Text(0);
   if (got != "wal") {
-    *error = path_ + ": SQLite cannot keep the history in WAL mode on this file system "
-                     "(its journal mode stays '" + got + "'), and without it readers "
-                     "would wait for writers; it is left as it is: keep the history on a "
-                     "local file system (--history PATH)";
+    *error = Filled(Translated("{file}: SQLite cannot keep the history in WAL mode on this "
+                               "file system (its journal mode stays '{mode}'), and without "
+                               "it readers would wait for writers; it is left as it is: keep "
+                               "the history on a local file system (--history PATH)"),
+                    {{"file", path_}, {"mode", got}});
     return false;
   }
   // The -wal and -shm files stay when the last writer closes (the WAL
@@ -250,7 +263,7 @@ bool HistoryStore::Open(const std::string& path, std::string* error) {
   // One thread uses the connection: no mutex on every call.
   if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
                       nullptr) != SQLITE_OK)
-    return Fail("cannot open the history database", error);
+    return Fail(N_("cannot open the history database"), error);
   sqlite3_extended_result_codes(db_, 1);
   sqlite3_busy_timeout(db_, kBusyMilliseconds);
   // Pages are read with read(2), not mapped: an I/O error is an error
@@ -262,7 +275,7 @@ bool HistoryStore::OpenToRead(const std::string& path, std::string* error) {
   path_ = path;
   if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX,
                       nullptr) != SQLITE_OK)
-    return Fail("cannot open the history database", error);
+    return Fail(N_("cannot open the history database"), error);
   sqlite3_extended_result_codes(db_, 1);
   sqlite3_busy_timeout(db_, kReaderBusyMilliseconds);
   return CheckSchema(true, error);
@@ -275,7 +288,9 @@ bool HistoryStore::Migrate(std::string* error) {
   int64_t applicationId = 0, version = 0, objects = 0;
   bool ok = ReadSchema(&applicationId, &version, &objects, error);
   if (ok && version > kSchemaVersion) {
-    *error = path_ + ": the history was made newer than this vorn while it opened it";
+    *error = Filled(Translated("{file}: the history was made newer than this vorn while it "
+                               "opened it"),
+                    {{"file", path_}});
     ok = false;
   }
   for (int64_t step = version; ok && step < kSchemaVersion; ++step)
@@ -320,7 +335,7 @@ bool HistoryStore::Append(const std::vector<CheckRecord>& records, std::string* 
     ok = sqlite3_step(*insert) == SQLITE_DONE;
   }
   if (!ok) {
-    Fail("the checks could not be recorded", error);
+    Fail(N_("the checks could not be recorded"), error);
     sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
     return false;
   }
@@ -337,10 +352,10 @@ bool HistoryStore::Logins(std::vector<std::string>* logins, std::string* error) 
                   " SELECT (SELECT min(login) FROM checks WHERE login > next.login)"
                   " FROM next WHERE next.login IS NOT NULL)"
                   " SELECT login FROM next WHERE login IS NOT NULL");
-  if (!query.Ready()) return Fail("the history cannot be read", error);
+  if (!query.Ready()) return Fail(N_("the history cannot be read"), error);
   int step;
   while ((step = sqlite3_step(*query)) == SQLITE_ROW) logins->push_back(query.Text(0));
-  return step == SQLITE_DONE || Fail("the history cannot be read", error);
+  return step == SQLITE_DONE || Fail(N_("the history cannot be read"), error);
 }
 
 bool HistoryStore::Readings(const std::string& login, int64_t since, bool tariff,
@@ -356,7 +371,7 @@ bool HistoryStore::Readings(const std::string& login, int64_t since, bool tariff
   Statement last(db_,
                  "SELECT checked_at, balance, overdraft, rowid FROM checks"
                  " WHERE login = ?1 AND checked_at < ?2 AND ok = 1 ORDER BY rowid DESC LIMIT 1");
-  if (!recent.Ready() || !last.Ready()) return Fail("the history cannot be read", error);
+  if (!recent.Ready() || !last.Ready()) return Fail(N_("the history cannot be read"), error);
   const size_t first = readings->size();
   std::vector<int64_t> rows;
   for (Statement* query : {&recent, &last}) {
@@ -369,17 +384,17 @@ bool HistoryStore::Readings(const std::string& login, int64_t since, bool tariff
                                   sqlite3_column_double(**query, 2), ""});
       rows.push_back(sqlite3_column_int64(**query, 3));
     }
-    if (step != SQLITE_DONE) return Fail("the history cannot be read", error);
+    if (step != SQLITE_DONE) return Fail(N_("the history cannot be read"), error);
     if (!rows.empty()) break;
   }
   InRowOrder(&rows, readings, first);
   if (!tariff || rows.empty()) return true;
   Statement row(db_, "SELECT tariff FROM checks WHERE rowid = ?1");
-  if (!row.Ready()) return Fail("the history cannot be read", error);
+  if (!row.Ready()) return Fail(N_("the history cannot be read"), error);
   row.Bind(1, rows.back());
   const int step = sqlite3_step(*row);
   if (step == SQLITE_ROW) readings->back().tariff = row.Text(0);
-  return step == SQLITE_ROW || Fail("the history cannot be read", error);
+  return step == SQLITE_ROW || Fail(N_("the history cannot be read"), error);
 }
 
 }  // namespace history

@@ -75,7 +75,7 @@ class HistoryStore {
                 std::vector<Reading>* readings, std::string* error);
 
  private:
-  bool Fail(const std::string& what, std::string* error) const;
+  bool Fail(const char* what, std::string* error) const;
   bool Execute(const char* sql, std::string* error);
   bool ReadSchema(int64_t* applicationId, int64_t* version, int64_t* objects,
                   std::string* error);

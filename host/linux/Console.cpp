@@ -11,6 +11,8 @@
 #include <cstring>
 
 #include "host/linux/HiddenPrompt.h"
+#include "host/output/Translation.h"
+#include "host/output/Wording.h"
 
 namespace host {
 namespace {
@@ -42,10 +44,13 @@ void HoldIfClosed(int fd, int flags) {
 
 const char kProgramName[] = "vorn";
 const char kModuleLoading[] = "dlopen";
-const char kDefaultModule[] =
-    "libvorn.so.1 in the folder of vorn, else in ../lib or ../lib/" VORN_MULTIARCH
-    " beside it, else the system's";
-const char kManual[] = "the manual page (man vorn)";
+std::string DefaultModule() {
+  return Filled(Translated("libvorn.so.1 in the folder of vorn, else in ../lib or "
+                           "../lib/{multiarch} beside it, else the system's"),
+                {{"multiarch", VORN_MULTIARCH}});
+}
+// TRANSLATORS: ends the sentence of --help "everything else is in {manual}".
+const char kManual[] = N_("the manual page (man vorn)");
 
 void StartConsole() {
   HoldIfClosed(STDIN_FILENO, O_WRONLY);

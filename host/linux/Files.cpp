@@ -16,6 +16,8 @@
 #include <cstring>
 #include <vector>
 
+#include "host/output/Translation.h"
+#include "host/output/Wording.h"
 #include "host/terminal/Console.h"
 
 namespace host {
@@ -23,17 +25,25 @@ namespace {
 
 std::string Reason() { return std::strerror(errno); }
 
+std::string CannotRead(const std::string& path, const std::string& reason) {
+  return Filled(Translated("cannot read {file}: {reason}"), {{"file", path}, {"reason", reason}});
+}
+
+std::string CannotWrite(const std::string& path, const std::string& reason) {
+  return Filled(Translated("cannot write {file}: {reason}"), {{"file", path}, {"reason", reason}});
+}
+
 // Refuses a folder; notes the refusal of a file of any mode but the
 // owner's alone, for the case that it holds passwords.
 bool Examine(const std::string& path, int fd, std::string* refusal,
              std::string* error) {
   struct stat status;
   if (fstat(fd, &status) != 0) {
-    *error = "cannot read " + path + ": " + Reason();
+    *error = CannotRead(path, Reason());
     return false;
   }
   if (S_ISDIR(status.st_mode)) {
-    *error = "cannot read " + path + ": " + std::strerror(EISDIR);
+    *error = CannotRead(path, std::strerror(EISDIR));
     return false;
   }
   refusal->clear();
@@ -41,10 +51,12 @@ bool Examine(const std::string& path, int fd, std::string* refusal,
   char mode[16];
   std::snprintf(mode, sizeof mode, "%04o",
                 static_cast<unsigned>(status.st_mode & 07777));
-  *refusal = path + ": the accounts file holds passwords, but its group or "
-                    "others have access to it (mode " + mode +
-             "), so it is not used; make it the owner's alone: chmod 600 " +
-             CommandWord(path);
+  *refusal = Filled(Translated("{file}: the accounts file holds passwords, but its group or "
+                               "others have access to it (mode {mode}), so it is not used; "
+                               "make it the owner's alone: {command}"),
+                    {{"file", path},
+                     {"mode", mode},
+                     {"command", "chmod 600 " + CommandWord(path)}});
   return true;
 }
 
@@ -219,14 +231,14 @@ bool SyncFolder(const std::string& path, int file) {
 }  // namespace
 
 const char kAccountsFileRule[] =
-    "A FILE that holds passwords is refused unless only its owner may access it "
-    "(chmod 600 FILE).";
+    N_("A FILE that holds passwords is refused unless only its owner may access it "
+       "(chmod 600 FILE).");
 
 bool ReadAccountsFile(const std::string& path, Secret* bytes,
                       std::string* refusal, std::string* error) {
   const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
-    *error = "cannot read " + path + ": " + Reason();
+    *error = CannotRead(path, Reason());
     return false;
   }
   bool ok = Examine(path, fd, refusal, error);
@@ -236,7 +248,7 @@ bool ReadAccountsFile(const std::string& path, Secret* bytes,
     const ssize_t n = read(fd, buffer, sizeof buffer);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
-      *error = "cannot read " + path + ": " + Reason();
+      *error = CannotRead(path, Reason());
       ok = false;
     }
     if (n <= 0) break;
@@ -252,20 +264,20 @@ bool ReplaceOutputFile(const std::string& path, const std::string& bytes,
   std::string target;
   struct stat old;
   if (!FollowLinks(path, &target)) {
-    *error = "cannot write " + path + ": " + Reason();
+    *error = CannotWrite(path, Reason());
     return false;
   }
   const bool exists = stat(target.c_str(), &old) == 0;
   if (exists && !S_ISREG(old.st_mode)) {
-    *error = "cannot write " + path + ": " +
-             (S_ISDIR(old.st_mode) ? std::strerror(EISDIR) : "not a regular file");
+    *error = CannotWrite(path, S_ISDIR(old.st_mode) ? std::strerror(EISDIR)
+                                                    : Translated("not a regular file"));
     return false;
   }
   const std::string temporary = TemporaryName(target);
   const int fd =
       CreateTemporary(temporary, readers == NewFileReaders::kOwnerOnly ? 0600 : 0666);
   if (fd < 0) {
-    *error = "cannot write " + path + ": " + Reason();
+    *error = CannotWrite(path, Reason());
     return false;
   }
   // The reason of the first step that fails.
@@ -280,7 +292,7 @@ bool ReplaceOutputFile(const std::string& path, const std::string& bytes,
   if (!renamed) {
     unlink(temporary.c_str());
     close(fd);
-    *error = "cannot write " + path + ": " + reason;
+    *error = CannotWrite(path, reason);
     return false;
   }
   const bool synced = step(SyncFolder(target, fd));
@@ -288,8 +300,9 @@ bool ReplaceOutputFile(const std::string& path, const std::string& bytes,
   // it then finds the name free.
   close(fd);
   if (!synced)
-    *error = path + " is replaced, but its folder could not be synced to disk: " + reason +
-             "; after a crash the old file may be back";
+    *error = Filled(Translated("{file} is replaced, but its folder could not be synced to disk: "
+                               "{reason}; after a crash the old file may be back"),
+                    {{"file", path}, {"reason", reason}});
   return synced;
 }
 

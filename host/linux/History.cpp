@@ -10,6 +10,8 @@
 #include "host/history/CheckRecords.h"
 #include "host/history/HistoryCommand.h"
 #include "host/history/HistoryStore.h"
+#include "host/output/Translation.h"
+#include "host/output/Wording.h"
 
 namespace host {
 
@@ -26,8 +28,10 @@ bool TakesOption(const std::string& command, const std::string& option) {
 
 // What an option of a value says when it has none.
 std::string NeedsValue(const std::string& name) {
-  return name + (name == "--min-days" ? " needs a number N"
-                                      : name == "--svg" ? " needs a FILE" : " needs a PATH");
+  return Filled(name == "--min-days" ? Translated("{option} needs a number N")
+                : name == "--svg"    ? Translated("{option} needs a FILE")
+                                     : Translated("{option} needs a PATH"),
+                {{"option", name}});
 }
 
 int StoreValue(const std::string& name, const std::string& value,
@@ -43,14 +47,20 @@ int StoreValue(const std::string& name, const std::string& value,
   } else {
     unsigned long days = 0;
     if (!ParseCommandId(value, &days) || days > kMostDays) {
-      *error = "--min-days must be a number of days from 0 to " +
-               std::to_string(kMostDays) + ", not '" + value + "'";
+      *error = Filled(Translated("--min-days must be a number of days from 0 to {most}, "
+                                 "not '{value}'"),
+                      {{"most", std::to_string(kMostDays)}, {"value", value}});
       return -1;
     }
     options->hasMinDays = true;
     options->minDays = static_cast<unsigned>(days);
   }
   return 1;
+}
+
+std::string DoesNotTakeIt(const std::string& option, const std::string& command) {
+  return Filled(Translated("{option}: {command} does not take it"),
+                {{"option", option}, {"command", command}});
 }
 
 std::string HistoryPath(const HistoryOptions& options) {
@@ -95,20 +105,20 @@ bool CheckHistoryOptions(const Options& options, std::string* error) {
                          h.logins ? "--logins" : nullptr};
   for (const char* option : given) {
     if (option != nullptr && !TakesOption(options.command, option)) {
-      *error = std::string(option) + ": " + options.command + " does not take it";
+      *error = DoesNotTakeIt(option, options.command);
       return false;
     }
   }
   if (h.hasMinDays && !h.record) {
-    *error = "--min-days forecasts from the history: give --record with it";
+    *error = Translated("--min-days forecasts from the history: give --record with it");
     return false;
   }
   if (!h.path.empty() && !h.record && options.command != "history") {
-    *error = "--history names the file that --record writes: give --record with it";
+    *error = Translated("--history names the file that --record writes: give --record with it");
     return false;
   }
   if (h.logins && (!options.operands.empty() || options.json || !h.svgPath.empty())) {
-    *error = "--logins lists the logins alone: it takes no LOGIN, --json or --svg";
+    *error = Translated("--logins lists the logins alone: it takes no LOGIN, --json or --svg");
     return false;
   }
   return true;
@@ -119,9 +129,9 @@ bool IsHistoryCommand(const std::string& name) { return name == "history"; }
 int RunHistory(const Options& options, std::string* usageError) {
   if (!CheckHistoryOptions(options, usageError)) return kExitUsage;
   if (!options.checkAllOption.empty() || options.passwordStdin) {
-    *usageError = (options.passwordStdin ? std::string("--password-stdin")
-                                         : options.checkAllOption) +
-                  ": history does not take it";
+    *usageError = DoesNotTakeIt(
+        options.passwordStdin ? std::string("--password-stdin") : options.checkAllOption,
+        "history");
     return kExitUsage;
   }
   return history::RunHistoryCommand(options, HistoryPath(options.history),

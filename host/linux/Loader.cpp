@@ -16,6 +16,9 @@
 #include <cstdlib>
 #include <vector>
 
+#include "host/output/Translation.h"
+#include "host/output/Wording.h"
+
 namespace loader {
 
 // The handle from dlopen is all there is to a library.
@@ -34,19 +37,10 @@ std::string CurrentFolder() {
   return std::string(buffer.data()) + "/";
 }
 
-// The folder of the running program, with its trailing slash.
-std::string ProgramFolder() {
-  std::vector<char> buffer(PATH_MAX);
-  const ssize_t n = readlink("/proc/self/exe", buffer.data(), buffer.size());
-  if (n <= 0 || static_cast<size_t>(n) >= buffer.size()) return std::string();
-  const std::string path(buffer.data(), static_cast<size_t>(n));
-  return path.substr(0, path.find_last_of('/') + 1);
-}
-
 // dlerror's text, without the file name that it starts with.
 std::string LoadError(const std::string& file) {
   const char* text = dlerror();
-  std::string reason = text ? text : "unknown error";
+  std::string reason = text ? text : host::Translated("unknown error");
   const std::string prefix = file + ": ";
   if (reason.compare(0, prefix.size(), prefix) == 0)
     reason.erase(0, prefix.size());
@@ -57,7 +51,8 @@ std::string LoadError(const std::string& file) {
 Library* Open(const std::string& file, std::string* error) {
   void* handle = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (handle == nullptr) {
-    *error = "cannot load " + file + ": " + LoadError(file);
+    *error = host::Filled(host::Translated("cannot load {file}: {reason}"),
+                          {{"file", file}, {"reason", LoadError(file)}});
     return nullptr;
   }
   return new Library{handle};
@@ -101,6 +96,14 @@ void CloseLibrary(Library* library) {
   if (library == nullptr) return;
   dlclose(library->handle);
   delete library;
+}
+
+std::string ProgramFolder() {
+  std::vector<char> buffer(PATH_MAX);
+  const ssize_t n = readlink("/proc/self/exe", buffer.data(), buffer.size());
+  if (n <= 0 || static_cast<size_t>(n) >= buffer.size()) return std::string();
+  const std::string path(buffer.data(), static_cast<size_t>(n));
+  return path.substr(0, path.find_last_of('/') + 1);
 }
 
 }  // namespace loader

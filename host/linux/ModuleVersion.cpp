@@ -25,13 +25,13 @@ bool IsVersion(const std::string& text) {
 
 std::string ModuleFileVersion(const std::string& path) {
   char* real = realpath(path.c_str(), nullptr);
-  if (real == nullptr) return "unknown";
+  if (real == nullptr) return kUnknownVersion;
   const std::string file = real;
   free(real);
   const std::string name = file.substr(file.find_last_of('/') + 1);
   const size_t so = name.find(".so.");
   const std::string suffix = so == std::string::npos ? std::string() : name.substr(so + 4);
-  return IsVersion(suffix) ? suffix : "unknown";
+  return IsVersion(suffix) ? suffix : kUnknownVersion;
 }
 
 }  // namespace host

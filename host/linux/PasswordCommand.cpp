@@ -24,6 +24,8 @@
 #include <cstring>
 #include <vector>
 
+#include "host/output/Translation.h"
+#include "host/output/Wording.h"
 #include "host/terminal/Console.h"
 
 extern char** environ;
@@ -184,8 +186,9 @@ void Watch(pid_t child, int out, const sigset_t& waiting, Run* run) {
 std::string Failure(const Run& run) {
   if (run.timedOut) return CommandTimedOut();
   if (WIFSIGNALED(run.status))
-    return "the password command was ended by signal " +
-           std::to_string(WTERMSIG(run.status)) + " (" + strsignal(WTERMSIG(run.status)) + ")";
+    return Filled(Translated("the password command was ended by signal {signal} ({name})"),
+                  {{"signal", std::to_string(WTERMSIG(run.status))},
+                   {"name", strsignal(WTERMSIG(run.status))}});
   if (WEXITSTATUS(run.status) != 0) return CommandFailed(WEXITSTATUS(run.status));
   return std::string();
 }
@@ -205,7 +208,7 @@ bool RunPasswordCommand(const std::string& command, const std::string& login,
                   const_cast<char*>(command.c_str()), nullptr};
   int out[2];
   if (pipe2(out, O_CLOEXEC) != 0) {
-    *error = std::string("cannot run the password command: ") + std::strerror(errno);
+    *error = CommandNotRun(std::strerror(errno));
     return false;
   }
   const int input = StdinIsTerminal() ? STDIN_FILENO : open("/dev/null", O_RDONLY | O_CLOEXEC);
@@ -243,7 +246,7 @@ bool RunPasswordCommand(const std::string& command, const std::string& login,
     if (run.endingSignal != 0) signals.EndBy(run.endingSignal);
   }
   if (child < 0) {
-    *error = std::string("cannot run the password command: ") + std::strerror(startError);
+    *error = CommandNotRun(std::strerror(startError));
     return false;
   }
   *error = Failure(run);

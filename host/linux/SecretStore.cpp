@@ -19,6 +19,9 @@
 #include <mutex>
 #include <thread>
 
+#include "host/output/Translation.h"
+#include "host/output/Wording.h"
+
 namespace host {
 namespace {
 
@@ -29,8 +32,8 @@ const SecretSchema kSchema = {
     0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
 
 constexpr char kLocked[] =
-    "its keyring is locked, and vorn asks nobody to unlock it; unlock it first "
-    "(log in to the desktop, or gnome-keyring-daemon --unlock)";
+    N_("its keyring is locked, and vorn asks nobody to unlock it; unlock it first "
+       "(log in to the desktop, or gnome-keyring-daemon --unlock)");
 
 // Cancels the calls of one store operation once kSecretStoreSeconds have
 // passed, unless the operation ended before.
@@ -69,12 +72,13 @@ class Watchdog {
 std::string Reason(const Watchdog& watchdog, GError* error) {
   std::string reason;
   if (watchdog.Expired()) {
-    reason = "no answer within " + std::to_string(kSecretStoreSeconds) + " seconds";
+    reason = CountText(kSecretStoreSeconds, "no answer within {count} second",
+                       "no answer within {count} seconds");
   } else if (error != nullptr) {
     g_dbus_error_strip_remote_error(error);
     reason = error->message;
   } else {
-    reason = "it failed without saying why";
+    reason = Translated("it failed without saying why");
   }
   if (error != nullptr) g_error_free(error);
   return reason;
@@ -131,10 +135,15 @@ bool DefaultLocked(SecretService* service, Watchdog& watchdog, std::string* reas
 // schema's name is not matched there); empty when the items are all there
 // is.
 std::string Unseen(SecretService* service, GList* items, Watchdog& watchdog) {
-  if (AnyLocked(items)) return kLocked;
+  if (AnyLocked(items)) return Translated(kLocked);
   std::string reason;
-  if (items == nullptr && DefaultLocked(service, watchdog, &reason)) return kLocked;
+  if (items == nullptr && DefaultLocked(service, watchdog, &reason)) return Translated(kLocked);
   return reason;
+}
+
+// A failure of the store, which the message names.
+std::string Failure(const std::string& reason) {
+  return std::string(Translated(kSecretStoreName)) + ": " + reason;
 }
 
 }  // namespace
@@ -143,11 +152,11 @@ struct SecretStore::Connection {
   SecretService* service = nullptr;
 };
 
-const char kSecretStoreName[] = "the Secret Service";
+const char kSecretStoreName[] = N_("the Secret Service");
 const char kSecretStoreHelp[] =
-    "Stored passwords are in the Secret Service (the desktop's keyring), under the schema "
-    "example.vorn.Password, the login in its attribute \"login\":\n"
-    "  secret-tool lookup xdg:schema example.vorn.Password login LOGIN";
+    N_("Stored passwords are in the Secret Service (the desktop's keyring), under the schema "
+       "example.vorn.Password, the login in its attribute \"login\":\n"
+       "  secret-tool lookup xdg:schema example.vorn.Password login LOGIN");
 
 SecretStore::SecretStore() {}
 
@@ -166,8 +175,9 @@ bool SecretStore::Failed(std::string* error) {
     SecretService* service = secret_service_get_sync(
         SECRET_SERVICE_OPEN_SESSION, watchdog.cancellable(), &gerror);
     if (service == nullptr || gerror != nullptr || watchdog.Expired()) {
-      failure_ = "cannot reach " + std::string(kSecretStoreName) + ": " +
-                 Reason(watchdog, gerror);
+      failure_ = Filled(Translated("cannot reach {store}: {reason}"),
+                        {{"store", Translated(kSecretStoreName)},
+                         {"reason", Reason(watchdog, gerror)}});
       if (service != nullptr) g_object_unref(service);
     } else {
       connection_ = new Connection{service};
@@ -186,13 +196,13 @@ SecretStore::Found SecretStore::Look(const std::string& login, Secret* password,
   GList* items = Search(connection_->service, login.c_str(),
                         SECRET_SEARCH_LOAD_SECRETS, watchdog, &reason);
   if (reason.empty()) reason = Unseen(connection_->service, items, watchdog);
-  if (!reason.empty()) failure_ = std::string(kSecretStoreName) + ": " + reason;
+  if (!reason.empty()) failure_ = Failure(reason);
   Found found = Found::kNo;
   if (failure_.empty() && items != nullptr) {
     SecretValue* value = secret_item_get_secret(SECRET_ITEM(items->data));
     if (value == nullptr) {
-      failure_ = std::string(kSecretStoreName) + ": the password of " + login +
-                 " could not be read";
+      failure_ = Failure(Filled(Translated("the password of {login} could not be read"),
+                                {{"login", login}}));
     } else {
       gsize size = 0;
       const gchar* bytes = secret_value_get(value, &size);
@@ -216,12 +226,13 @@ bool SecretStore::Store(const std::string& login, const Secret& password,
   std::string reason;
   bool none = false;
   // Storing into a locked collection would ask to unlock it.
-  if (DefaultLocked(connection_->service, watchdog, &reason, &none)) reason = kLocked;
+  if (DefaultLocked(connection_->service, watchdog, &reason, &none)) reason = Translated(kLocked);
   if (reason.empty() && none)
-    reason = "it has no default keyring to store into; make one first (log in to the "
-             "desktop, or gnome-keyring-daemon --unlock, which makes the login keyring)";
+    reason = Translated("it has no default keyring to store into; make one first (log in to "
+                        "the desktop, or gnome-keyring-daemon --unlock, which makes the login "
+                        "keyring)");
   if (!reason.empty()) {
-    failure_ = std::string(kSecretStoreName) + ": " + reason;
+    failure_ = Failure(reason);
     *error = failure_;
     return false;
   }
@@ -238,7 +249,7 @@ bool SecretStore::Store(const std::string& login, const Secret& password,
   secret_value_unref(value);
   g_hash_table_unref(attributes);
   if (stored && gerror == nullptr && !watchdog.Expired()) return true;
-  failure_ = std::string(kSecretStoreName) + ": " + Reason(watchdog, gerror);
+  failure_ = Failure(Reason(watchdog, gerror));
   *error = failure_;
   return false;
 }
@@ -263,7 +274,7 @@ bool SecretStore::Delete(const std::string& login, bool* found,
   }
   g_list_free_full(items, g_object_unref);
   if (reason.empty()) return true;
-  failure_ = std::string(kSecretStoreName) + ": " + reason;
+  failure_ = Failure(reason);
   *error = failure_;
   return false;
 }
@@ -284,7 +295,7 @@ bool SecretStore::Logins(std::vector<std::string>* logins, std::string* error) {
   }
   g_list_free_full(items, g_object_unref);
   if (!reason.empty()) {
-    failure_ = std::string(kSecretStoreName) + ": " + reason;
+    failure_ = Failure(reason);
     *error = failure_;
     return false;
   }

@@ -37,4 +37,9 @@ std::string LibraryPath(Library* library);
 // Closes a library from OpenLibrary; null does nothing.
 void CloseLibrary(Library* library);
 
+// The folder of the running program, with its trailing separator; empty
+// when the system cannot tell. The module is looked for there first, and
+// the native host's catalogs of translations too.
+std::string ProgramFolder();
+
 }  // namespace loader

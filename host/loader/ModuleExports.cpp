@@ -2,6 +2,9 @@
 // builds.
 #include "host/loader/ModuleExports.h"
 
+#include "host/output/Translation.h"
+#include "host/output/Wording.h"
+
 namespace loader {
 namespace {
 
@@ -12,7 +15,8 @@ bool Bind(Library* library, const char* name, Export* slot,
           std::string* error) {
   const Function found = FindExport(library, name);
   if (found == nullptr) {
-    *error = std::string("the module has no export ") + name;
+    *error = host::Filled(host::Translated("the module has no export {export}"),
+                          {{"export", name}});
     return false;
   }
   *slot = reinterpret_cast<Export>(found);
@@ -54,7 +58,8 @@ bool Module::Bound(Library* library, std::string* error) {
   if (library == nullptr) return false;
   const std::string loadedFrom = LibraryPath(library);
   if (!BindExports(library, &exports_, error)) {
-    *error += " (" + loadedFrom + ")";
+    *error = host::Filled(host::Translated("{reason} ({file})"),
+                          {{"reason", *error}, {"file", loadedFrom}});
     CloseLibrary(library);
     return false;
   }

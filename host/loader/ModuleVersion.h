@@ -7,8 +7,12 @@
 
 namespace host {
 
+// What ModuleFileVersion gives when the file does not say (JSON has it
+// so; the text form translates it).
+constexpr char kUnknownVersion[] = "unknown";
+
 // The version of the module file at `path` (UTF-8): "1.0.0.3", or
-// "unknown" when the file does not say.
+// kUnknownVersion.
 std::string ModuleFileVersion(const std::string& path);
 
 }  // namespace host

@@ -1,19 +1,26 @@
 // What the host prints: text lines, numbers and JSON.
 #include "host/output/Output.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
+#include "host/output/TextTable.h"
+#include "host/output/Wording.h"
 #include "host/terminal/Console.h"
 
 namespace host {
 
-std::string Line(const std::string& label, const std::string& value) {
-  std::string line = label + ":";
-  if (line.size() < 18) line.resize(18, ' ');
-  else line += ' ';
-  return line + value + "\n";
+std::string Lines(const std::vector<std::pair<std::string, std::string>>& labelled) {
+  size_t column = 18;
+  for (const auto& line : labelled) column = std::max(column, TextWidth(line.first) + 2);
+  std::string lines;
+  for (const auto& line : labelled) {
+    lines += line.first + ":" + std::string(column - TextWidth(line.first) - 1, ' ') +
+             line.second + "\n";
+  }
+  return lines;
 }
 
 std::string FormatNumber(double value) {
@@ -40,6 +47,8 @@ std::string FormatNumber(double value) {
   }
   return text;
 }
+
+std::string ShownNumber(double value) { return WithDecimalPoint(FormatNumber(value)); }
 
 Json JsonNumber(double value) {
   return std::isfinite(value) ? Json(value) : Json(nullptr);

@@ -5,14 +5,17 @@
 #include <nlohmann/json.hpp>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace host {
 
 using Json = nlohmann::ordered_json;
 
-// One line of the text form: "Label:" padded to 18 columns, the value and a
-// line break.
-std::string Line(const std::string& label, const std::string& value);
+// Lines of the text form, each "Label:", the value and a line break, the
+// values in one column: after the widest label, at column 18 at least (by
+// characters, so that a translated label lines up too).
+std::string Lines(const std::vector<std::pair<std::string, std::string>>& labelled);
 
 // `text` in double quotes, as captions are shown.
 inline std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
@@ -21,6 +24,10 @@ inline std::string Quoted(const std::string& text) { return "\"" + text + "\""; 
 // as the decimal point ("152.4", "300", "-0.5"); "nan"/"inf" forms for the
 // values that have no decimal one.
 std::string FormatNumber(double value);
+
+// FormatNumber's form as people read it in the chosen language: "152,4" in
+// Russian (Wording.h).
+std::string ShownNumber(double value);
 
 // A number for JSON: null where it is not finite (JSON has no form for it).
 Json JsonNumber(double value);

@@ -46,7 +46,10 @@ std::string TextTable(const std::vector<std::vector<std::string>>& rows,
     std::string line;
     for (size_t i = 0; i + 1 < columns; ++i)
       line += Padded(row[i], widths[i], right[i]) + "  ";
-    table += line + row[columns - 1] + "\n";
+    // The last column gets no trailing spaces; aligned on the right, it is
+    // padded before its text as the others are.
+    const size_t last = columns - 1;
+    table += line + (right[last] ? Padded(row[last], widths[last], true) : row[last]) + "\n";
   }
   return table;
 }

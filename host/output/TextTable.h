@@ -18,7 +18,8 @@ std::string TableCell(const std::string& utf8);
 
 // The rows, the first being the titles, each column as wide as its widest
 // cell, two spaces between columns; right[i] aligns column i on the right.
-// Every row has right.size() cells; the last column is not padded.
+// Every row has right.size() cells; the last column gets no spaces after
+// its text.
 std::string TextTable(const std::vector<std::vector<std::string>>& rows,
                       const std::vector<bool>& right);
 

@@ -1,5 +1,8 @@
-// Texts with values in them: named places filled in, counts in their form.
+// Texts with values in them: named places filled in, counts in their form,
+// numbers with the language's decimal point.
 #include "host/output/Wording.h"
+
+#include "host/output/Translation.h"
 
 namespace host {
 
@@ -24,7 +27,18 @@ std::string Filled(const std::string& text,
 }
 
 std::string CountText(int64_t count, const char* one, const char* many) {
-  return Filled(count == 1 ? one : many, {{"count", std::to_string(count)}});
+  // ngettext counts in unsigned numbers: a negative one (none is shown) takes
+  // the form of a large number.
+  return Filled(TranslatedCount(one, many, static_cast<uint64_t>(count)),
+                {{"count", std::to_string(count)}});
+}
+
+std::string WithDecimalPoint(const std::string& number) {
+  // TRANSLATORS: the decimal point of the numbers in tables and charts:
+  // "," where 440,62 is how an amount is written.
+  const std::string point = TranslatedIn("decimal point", ".");
+  const size_t at = number.find('.');
+  return at == std::string::npos ? number : number.substr(0, at) + point + number.substr(at + 1);
 }
 
 }  // namespace host

@@ -1,6 +1,6 @@
 // Texts with values in them, kept whole so that a translation can take
-// each as one message: named places filled in, and counts in the form
-// their number asks for.
+// each as one message: named places filled in, counts in the form their
+// number asks for, and numbers with the decimal point of the language.
 #pragma once
 
 #include <cstdint>
@@ -15,9 +15,14 @@ namespace host {
 std::string Filled(const std::string& text,
                    const std::vector<std::pair<const char*, std::string>>& values);
 
-// One of two whole texts for `count`, `one` when it is 1 and `many` else
-// (the rule of English, which ngettext's rule for the language takes over),
-// with {count} replaced by the number.
+// The translation of `one` (the English text for 1) or `many` (for any
+// other number) in the form that `count` takes in the chosen language
+// (ngettext), with {count} replaced by the number.
 std::string CountText(int64_t count, const char* one, const char* many);
+
+// A number written with "." (FormatNumber, "%.2f") as people read it in the
+// chosen language: "440,62" in Russian. Never for JSON, Prometheus or SVG
+// coordinates, which keep the ".".
+std::string WithDecimalPoint(const std::string& number);
 
 }  // namespace host

@@ -14,10 +14,11 @@ namespace host {
 
 // How this build names itself and its module in messages and its help:
 // the program's name, how it loads the module, where it finds it by
-// default, and where the whole guide is.
+// default (in the chosen language), and where the whole guide is (a text
+// to translate).
 extern const char kProgramName[];
 extern const char kModuleLoading[];
-extern const char kDefaultModule[];
+std::string DefaultModule();
 extern const char kManual[];
 
 // Sets the standard streams up for unchanged bytes; main calls it first.

@@ -3,6 +3,8 @@
 // store, and masked wherever the host would print them.
 #include "host/terminal/Password.h"
 
+#include "host/output/Translation.h"
+#include "host/output/Wording.h"
 #include "host/terminal/Console.h"
 #include "host/terminal/PasswordCommand.h"
 #include "host/terminal/PasswordStoreCommand.h"
@@ -14,8 +16,9 @@ Obtained ObtainPassword(const Options& options, const std::string* operand,
                         std::string* error) {
   if (operand != nullptr) {
     if (options.passwordStdin || !options.passwordCommand.empty()) {
-      *error = std::string("PASSWORD given both as an operand and with ") +
-               (options.passwordStdin ? "--password-stdin" : "--password-command");
+      *error = Filled(Translated("PASSWORD given both as an operand and with {option}"),
+                      {{"option", options.passwordStdin ? "--password-stdin"
+                                                        : "--password-command"}});
       return Obtained::kUsageError;
     }
     password->assign(operand->data(), operand->size());
@@ -39,20 +42,22 @@ Obtained ObtainPassword(const Options& options, const std::string* operand,
   }
   // A person at a terminal types it unseen, whichever way it was asked for.
   if (StdinIsTerminal()) {
-    if (ReadHiddenLine("Password: ", password)) return Obtained::kYes;
-    *error = "no password was typed";
+    if (ReadHiddenLine(Translated("Password: "), password)) return Obtained::kYes;
+    *error = Translated("no password was typed");
     return Obtained::kUsageError;
   }
   if (!options.passwordStdin) {
     *error = login == nullptr
-                 ? "no PASSWORD: give --password-stdin, or run on a terminal to be asked"
-                 : "no PASSWORD, and none stored (" + StoreAdvice(*login) +
-                       "): give --password-stdin or --password-command, or run on a "
-                       "terminal to be asked";
+                 ? Translated("no PASSWORD: give --password-stdin, or run on a terminal to be "
+                              "asked")
+                 : Filled(Translated("no PASSWORD, and none stored ({command}): give "
+                                     "--password-stdin or --password-command, or run on a "
+                                     "terminal to be asked"),
+                          {{"command", StoreAdvice(*login)}});
     return Obtained::kUsageError;
   }
   if (ReadFirstLine(stdin, password)) return Obtained::kYes;
-  *error = "--password-stdin: standard input is empty";
+  *error = Translated("--password-stdin: standard input is empty");
   return Obtained::kUsageError;
 }
 

@@ -2,6 +2,9 @@
 // CMD's output, and the texts of its failures.
 #include "host/terminal/PasswordCommand.h"
 
+#include "host/output/Translation.h"
+#include "host/output/Wording.h"
+
 namespace host {
 namespace {
 
@@ -25,10 +28,11 @@ void CommandOutput::Keep(const char* bytes, size_t size) {
 bool CommandOutput::TakePassword(Secret* password, std::string* error) {
   if (!line_.empty() && line_.back() == '\r') line_.pop_back();
   if (tooLong_) {
-    *error = "the password command printed a first line of more than " +
-             std::to_string(kLongestLine) + " bytes";
+    *error = CountText(kLongestLine,
+                       "the password command printed a first line of more than {count} byte",
+                       "the password command printed a first line of more than {count} bytes");
   } else if (line_.empty()) {
-    *error = "the password command printed no password";
+    *error = Translated("the password command printed no password");
   } else {
     *password = std::move(line_);
     return true;
@@ -38,13 +42,20 @@ bool CommandOutput::TakePassword(Secret* password, std::string* error) {
 }
 
 std::string CommandTimedOut() {
-  return "the password command did not end within " +
-         std::to_string(kPasswordCommandSeconds) +
-         " seconds; it was killed with the processes it started";
+  return CountText(kPasswordCommandSeconds,
+                   "the password command did not end within {count} second; it was killed "
+                   "with the processes it started",
+                   "the password command did not end within {count} seconds; it was killed "
+                   "with the processes it started");
 }
 
 std::string CommandFailed(unsigned long status) {
-  return "the password command failed with exit status " + std::to_string(status);
+  return Filled(Translated("the password command failed with exit status {status}"),
+                {{"status", std::to_string(status)}});
+}
+
+std::string CommandNotRun(const std::string& reason) {
+  return Filled(Translated("cannot run the password command: {reason}"), {{"reason", reason}});
 }
 
 }  // namespace host

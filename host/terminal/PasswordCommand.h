@@ -48,8 +48,10 @@ class CommandOutput {
   bool tooLong_ = false;
 };
 
-// ...and the texts of a CMD that failed.
+// ...and the texts of a CMD that failed: killed at its limit, ended with a
+// status other than 0, or not started at all (`reason`: the system's).
 std::string CommandTimedOut();
 std::string CommandFailed(unsigned long status);
+std::string CommandNotRun(const std::string& reason);
 
 }  // namespace host

@@ -4,9 +4,11 @@
 #include <vector>
 
 #include "host/cli/Args.h"
-#include "host/check/CheckAll.h"
 #include "host/cli/Commands.h"
+#include "host/cli/Help.h"
 #include "host/output/Output.h"
+#include "host/output/Translation.h"
+#include "host/output/Wording.h"
 #include "host/terminal/Console.h"
 #include "host/terminal/Password.h"
 #include "host/terminal/SecretStore.h"
@@ -18,24 +20,23 @@ constexpr char kName[] = "password";
 
 std::string Synopsis() {
   const std::string name = kProgramName;
-  return "usage: " + name + " [--json] password set LOGIN [--password-stdin]\n       " +
-         name + " [--json] password delete LOGIN\n       " + name +
-         " [--json] password list";
+  return UsageMessage({name + " [--json] password set LOGIN [--password-stdin]",
+                       name + " [--json] password delete LOGIN", name + " [--json] password list"});
 }
 
 // The options that this command does not take; false with *error.
 bool CheckOptions(const Options& options, const std::string& action,
                   std::string* error) {
   if (options.passwordStdin && action != "set") {
-    *error = "--password-stdin: only password set takes it";
+    *error = Translated("--password-stdin: only password set takes it");
     return false;
   }
   if (!options.passwordCommand.empty()) {
-    *error = "--password-command: only check and check-all take it";
+    *error = Translated("--password-command: only check and check-all take it");
     return false;
   }
   if (!options.checkAllOption.empty()) {
-    *error = options.checkAllOption + ": only " + kCheckAllName + " takes it";
+    *error = OnlyCheckAllTakesIt(options.checkAllOption);
     return false;
   }
   return CheckHistoryOptions(options, error);
@@ -45,13 +46,13 @@ bool CheckOptions(const Options& options, const std::string& action,
 Obtained NewPassword(const Options& options, Secret* password, std::string* error) {
   if (!StdinIsTerminal()) return ObtainPassword(options, nullptr, nullptr, password, error);
   Secret again;
-  if (!ReadHiddenLine("Password: ", password) ||
-      !ReadHiddenLine("Password again: ", &again)) {
-    *error = "no password was typed";
+  if (!ReadHiddenLine(Translated("Password: "), password) ||
+      !ReadHiddenLine(Translated("Password again: "), &again)) {
+    *error = Translated("no password was typed");
     return Obtained::kUsageError;
   }
   if (!(again == *password)) {
-    *error = "the two passwords differ; nothing was stored";
+    *error = Translated("the two passwords differ; nothing was stored");
     return Obtained::kFailed;
   }
   return Obtained::kYes;
@@ -70,11 +71,11 @@ int Set(const Options& options, const std::string& login, std::string* usageErro
       return ReportFailure(options, error);
   }
   if (password.empty()) {
-    *usageError = "the password is empty; nothing was stored";
+    *usageError = Translated("the password is empty; nothing was stored");
     return kExitUsage;
   }
   // One that the module could not be given is of no use.
-  if (!ToModuleText("PASSWORD", password, &forModule, usageError)) return kExitUsage;
+  if (!ToModuleText(kPasswordOperand, password, &forModule, usageError)) return kExitUsage;
   SecretStore store;
   if (!store.Store(login, password, &error)) return ReportFailure(options, error);
   if (options.json) PrintJson(Json{{"ok", true}});
@@ -86,7 +87,9 @@ int Delete(const Options& options, const std::string& login) {
   std::string error;
   bool found = false;
   if (!store.Delete(login, &found, &error)) return ReportFailure(options, error);
-  if (!found) return ReportFailure(options, "no password is stored for " + login);
+  if (!found)
+    return ReportFailure(
+        options, Filled(Translated("no password is stored for {login}"), {{"login", login}}));
   if (options.json) PrintJson(Json{{"ok", true}});
   return kExitOk;
 }
@@ -122,7 +125,7 @@ int RunPasswordStore(const Options& options, std::string* usageError) {
   if (!CheckOptions(options, action, usageError)) return kExitUsage;
   if (action == "list") return List(options);
   std::string moduleLogin;
-  if (!ToModuleText("LOGIN", words[1], &moduleLogin, usageError)) return kExitUsage;
+  if (!ToModuleText(kLoginOperand, words[1], &moduleLogin, usageError)) return kExitUsage;
   return action == "set" ? Set(options, words[1], usageError) : Delete(options, words[1]);
 }
 

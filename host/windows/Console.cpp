@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "host/output/Translation.h"
 #include "host/windows/SystemError.h"
 #include "host/windows/Wide.h"
 
@@ -95,8 +96,9 @@ bool ReadConsoleLine(HANDLE input, WideSecret* line) {
 
 const char kProgramName[] = "vorn-host";
 const char kModuleLoading[] = "LoadLibrary";
-const char kDefaultModule[] = "vorn.dll in the folder of vorn-host.exe";
-const char kManual[] = "the manual, vorn.html beside vorn-host.exe";
+std::string DefaultModule() { return Translated("vorn.dll in the folder of vorn-host.exe"); }
+// TRANSLATORS: ends the sentence of --help "everything else is in {manual}".
+const char kManual[] = N_("the manual, vorn.html beside vorn-host.exe");
 
 void StartConsole() {
   _setmode(_fileno(stdin), _O_BINARY);

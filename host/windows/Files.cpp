@@ -9,14 +9,20 @@
 
 #include <vector>
 
+#include "host/output/Translation.h"
+#include "host/output/Wording.h"
 #include "host/windows/SystemError.h"
 #include "host/windows/Wide.h"
 
 namespace host {
 namespace {
 
+const char kCannotRead[] = N_("cannot read {file}: {reason}");
+const char kCannotWrite[] = N_("cannot write {file}: {reason}");
+
+// `what`: "cannot read {file}: {reason}" or "cannot write {file}: {reason}".
 std::string Failure(const char* what, const std::string& path) {
-  return std::string(what) + " " + path + ": " + SystemErrorText(GetLastError());
+  return Filled(Translated(what), {{"file", path}, {"reason", SystemErrorText(GetLastError())}});
 }
 
 bool WriteAll(HANDLE file, const std::string& bytes) {
@@ -112,7 +118,7 @@ bool ReadAccountsFile(const std::string& path, Secret* bytes,
       CreateFileW(Utf8ToWide(path).c_str(), GENERIC_READ, FILE_SHARE_READ,
                   nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
-    *error = Failure("cannot read", path);
+    *error = Failure(kCannotRead, path);
     return false;
   }
   bytes->clear();
@@ -121,7 +127,7 @@ bool ReadAccountsFile(const std::string& path, Secret* bytes,
   for (;;) {
     DWORD read = 0;
     if (!ReadFile(file, buffer, sizeof buffer, &read, nullptr)) {
-      *error = Failure("cannot read", path);
+      *error = Failure(kCannotRead, path);
       ok = false;
     }
     if (!ok || read == 0) break;
@@ -138,16 +144,16 @@ bool ReplaceOutputFile(const std::string& path, const std::string& bytes,
   const std::wstring temporary = TemporaryName(target);
   const HANDLE file = CreateTemporary(temporary);
   if (file == INVALID_HANDLE_VALUE) {
-    *error = Failure("cannot write", path);
+    *error = Failure(kCannotWrite, path);
     return false;
   }
   bool ok = WriteAll(file, bytes) && FlushFileBuffers(file);
-  *error = ok ? std::string() : Failure("cannot write", path);
+  *error = ok ? std::string() : Failure(kCannotWrite, path);
   CloseHandle(file);
   ok = ok && MoveFileExW(temporary.c_str(), target.c_str(),
                          MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
   if (!ok) {
-    if (error->empty()) *error = Failure("cannot write", path);
+    if (error->empty()) *error = Failure(kCannotWrite, path);
     DeleteFileW(temporary.c_str());
   }
   return ok;

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <vector>
 
+#include "host/output/Translation.h"
+#include "host/output/Wording.h"
 #include "host/windows/SystemError.h"
 #include "host/windows/Wide.h"
 
@@ -49,7 +51,8 @@ bool SaveIconFile(HICON icon, const std::string& path, IconSummary* summary,
                   std::string* error) {
   ICONINFO iconInfo = {};
   if (!GetIconInfo(icon, &iconInfo)) {
-    *error = "GetIconInfo failed: " + SystemErrorText(GetLastError());
+    *error = Filled(Translated("GetIconInfo failed: {reason}"),
+                    {{"reason", SystemErrorText(GetLastError())}});
     return false;
   }
   struct Bitmaps {
@@ -60,14 +63,14 @@ bool SaveIconFile(HICON icon, const std::string& path, IconSummary* summary,
     }
   } release{iconInfo};
   if (iconInfo.hbmColor == nullptr) {
-    *error = "the icon is monochrome (it has no colour image)";
+    *error = Translated("the icon is monochrome (it has no colour image)");
     return false;
   }
   BITMAP bitmap = {};
   if (!GetObjectW(iconInfo.hbmColor, sizeof bitmap, &bitmap) ||
       bitmap.bmWidth <= 0 || bitmap.bmHeight <= 0 || bitmap.bmWidth > 256 ||
       bitmap.bmHeight > 256) {
-    *error = "cannot read the icon's colour bitmap";
+    *error = Translated("cannot read the icon's colour bitmap");
     return false;
   }
   const int width = bitmap.bmWidth;
@@ -79,7 +82,7 @@ bool SaveIconFile(HICON icon, const std::string& path, IconSummary* summary,
                     ReadBits(dc, iconInfo.hbmMask, width, height, 1, &mask);
   if (dc) DeleteDC(dc);
   if (!read) {
-    *error = "GetDIBits could not read the icon's bitmaps";
+    *error = Translated("GetDIBits could not read the icon's bitmaps");
     return false;
   }
   bool alpha = false;
@@ -116,13 +119,14 @@ bool SaveIconFile(HICON icon, const std::string& path, IconSummary* summary,
 
   FILE* out = _wfopen(Utf8ToWide(path).c_str(), L"wb");
   if (out == nullptr) {
-    *error = "cannot create " + path + ": " + std::strerror(errno);
+    *error = Filled(Translated("cannot create {file}: {reason}"),
+                    {{"file", path}, {"reason", std::strerror(errno)}});
     return false;
   }
   const bool written = fwrite(file.data(), 1, file.size(), out) == file.size();
   const bool closed = fclose(out) == 0;
   if (!written || !closed) {
-    *error = "cannot write " + path;
+    *error = Filled(Translated("cannot write {file}"), {{"file", path}});
     return false;
   }
   summary->width = width;

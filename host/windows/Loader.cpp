@@ -6,6 +6,8 @@
 
 #include <vector>
 
+#include "host/output/Translation.h"
+#include "host/output/Wording.h"
 #include "host/windows/SystemError.h"
 #include "host/windows/Wide.h"
 
@@ -41,7 +43,7 @@ std::wstring ModuleFileName(HMODULE handle) {
 }
 
 // The folder of the running program, with its trailing backslash.
-std::wstring ProgramFolder() {
+std::wstring ProgramFolderWide() {
   const std::wstring path = ModuleFileName(nullptr);
   const size_t slash = path.find_last_of(L"\\/");
   return slash == std::wstring::npos ? std::wstring() : path.substr(0, slash + 1);
@@ -53,8 +55,9 @@ Library* OpenAbsolute(const std::wstring& path, std::string* error) {
       LoadLibraryExW(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
   if (handle == nullptr) {
     const DWORD code = GetLastError();
-    *error = "cannot load " + host::WideToUtf8(path) + ": " +
-             host::SystemErrorText(code);
+    *error = host::Filled(host::Translated("cannot load {file}: {reason}"),
+                          {{"file", host::WideToUtf8(path)},
+                           {"reason", host::SystemErrorText(code)}});
     return nullptr;
   }
   return new Library{handle};
@@ -67,7 +70,7 @@ Library* OpenLibrary(const std::string& path, std::string* error) {
 }
 
 Library* OpenDefaultModule(std::string* error) {
-  return OpenAbsolute(AbsolutePath(ProgramFolder() + L"vorn.dll"), error);
+  return OpenAbsolute(AbsolutePath(ProgramFolderWide() + L"vorn.dll"), error);
 }
 
 Function FindExport(Library* library, const char* name) {
@@ -85,5 +88,7 @@ void CloseLibrary(Library* library) {
   FreeLibrary(library->handle);
   delete library;
 }
+
+std::string ProgramFolder() { return host::WideToUtf8(ProgramFolderWide()); }
 
 }  // namespace loader

@@ -14,7 +14,7 @@ std::string ModuleFileVersion(const std::string& path) {
   const std::wstring file = Utf8ToWide(path);
   DWORD ignored = 0;
   const DWORD size = GetFileVersionInfoSizeW(file.c_str(), &ignored);
-  if (size == 0) return "unknown";
+  if (size == 0) return kUnknownVersion;
   std::vector<char> data(size);
   VS_FIXEDFILEINFO* info = nullptr;
   UINT length = 0;
@@ -23,7 +23,7 @@ std::string ModuleFileVersion(const std::string& path) {
                       &length) ||
       info == nullptr || length < sizeof *info ||
       info->dwSignature != VS_FFI_SIGNATURE)
-    return "unknown";
+    return kUnknownVersion;
   return std::to_string(HIWORD(info->dwFileVersionMS)) + "." +
          std::to_string(LOWORD(info->dwFileVersionMS)) + "." +
          std::to_string(HIWORD(info->dwFileVersionLS)) + "." +

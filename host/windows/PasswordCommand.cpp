@@ -119,7 +119,7 @@ bool RunPasswordCommand(const std::string& command, const std::string& login,
   HANDLE read = nullptr, write = nullptr;
   HANDLE job = CreateJobObjectW(nullptr, nullptr);
   if (job == nullptr || !CreatePipe(&read, &write, &inherited, 0)) {
-    *error = "cannot run the password command: " + SystemErrorText(GetLastError());
+    *error = CommandNotRun(SystemErrorText(GetLastError()));
     if (job != nullptr) CloseHandle(job);
     return false;
   }
@@ -144,7 +144,7 @@ bool RunPasswordCommand(const std::string& command, const std::string& login,
   CloseHandle(read);
   CloseHandle(job);
   if (!ok) {
-    *error = "cannot run the password command: " + SystemErrorText(code);
+    *error = CommandNotRun(SystemErrorText(code));
     return false;
   }
   if (run.timedOut) {

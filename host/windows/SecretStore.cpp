@@ -12,6 +12,7 @@
 #include <algorithm>
 
 #include "host/windows/SystemError.h"
+#include "host/output/Translation.h"
 #include "host/windows/Wide.h"
 
 namespace host {
@@ -24,17 +25,17 @@ std::wstring Target(const std::string& login) {
 }
 
 std::string Failure(DWORD code) {
-  return std::string(kSecretStoreName) + ": " + SystemErrorText(code);
+  return std::string(Translated(kSecretStoreName)) + ": " + SystemErrorText(code);
 }
 
 }  // namespace
 
 struct SecretStore::Connection {};
 
-const char kSecretStoreName[] = "the Credential Manager";
+const char kSecretStoreName[] = N_("the Credential Manager");
 const char kSecretStoreHelp[] =
-    "Stored passwords are generic credentials of the Credential Manager, under the target "
-    "name vorn:LOGIN, the login also its user name.";
+    N_("Stored passwords are generic credentials of the Credential Manager, under the target "
+       "name vorn:LOGIN, the login also its user name.");
 
 SecretStore::SecretStore() {}
 SecretStore::~SecretStore() {}

@@ -3,6 +3,8 @@
 
 #include <windows.h>
 
+#include "host/output/Translation.h"
+#include "host/output/Wording.h"
 #include "host/windows/Wide.h"
 
 namespace host {
@@ -21,9 +23,10 @@ std::string SystemErrorText(unsigned long code) {
   for (wchar_t& c : text) {
     if (c == L'\r' || c == L'\n') c = L' ';
   }
-  std::string out = WideToUtf8(text);
-  if (!out.empty()) out += ' ';
-  return out + "(error " + std::to_string(code) + ")";
+  const std::string number = std::to_string(code);
+  if (text.empty()) return Filled(Translated("(error {code})"), {{"code", number}});
+  return Filled(Translated("{reason} (error {code})"),
+                {{"reason", WideToUtf8(text)}, {"code", number}});
 }
 
 }  // namespace host

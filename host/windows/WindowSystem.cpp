@@ -8,23 +8,39 @@
 
 #include "host/terminal/Console.h"
 #include "host/output/Output.h"
+#include "host/output/Translation.h"
+#include "host/output/Wording.h"
 #include "host/windows/IconFile.h"
 #include "host/windows/Menu.h"
 
 namespace host {
 namespace {
 
+// The marks of an item's type and state bits, in this order.
+struct Mark {
+  bool state;  // a bit of the state, else of the type
+  UINT bits;
+  const char* text;
+};
+
+const Mark kMarks[] = {
+    {false, MFT_SEPARATOR, N_("[separator]")},
+    {false, MFT_BITMAP, N_("[bitmap]")},
+    {false, MFT_OWNERDRAW, N_("[owner-drawn]")},
+    {false, MFT_MENUBREAK | MFT_MENUBARBREAK, N_("[break]")},
+    {false, MFT_RADIOCHECK, N_("[radio]")},
+    {true, MFS_CHECKED, N_("[checked]")},
+    {true, MFS_DISABLED, N_("[disabled]")},
+    {true, MFS_DEFAULT, N_("[default]")},
+    {true, MFS_HILITE, N_("[highlighted]")},
+};
+
 std::string Flags(const MenuNode& node) {
   std::string flags;
-  if (node.type & MFT_SEPARATOR) flags += " [separator]";
-  if (node.type & MFT_BITMAP) flags += " [bitmap]";
-  if (node.type & MFT_OWNERDRAW) flags += " [owner-drawn]";
-  if (node.type & (MFT_MENUBREAK | MFT_MENUBARBREAK)) flags += " [break]";
-  if (node.type & MFT_RADIOCHECK) flags += " [radio]";
-  if (node.state & MFS_CHECKED) flags += " [checked]";
-  if (node.state & MFS_DISABLED) flags += " [disabled]";
-  if (node.state & MFS_DEFAULT) flags += " [default]";
-  if (node.state & MFS_HILITE) flags += " [highlighted]";
+  for (const Mark& mark : kMarks) {
+    if ((mark.state ? node.state : node.type) & mark.bits)
+      flags += std::string(" ") + Translated(mark.text);
+  }
   return flags;
 }
 
@@ -33,9 +49,9 @@ void RenderText(const std::vector<MenuNode>& items, int depth,
   for (const MenuNode& node : items) {
     out->append(static_cast<size_t>(depth) * 2 + 2, ' ');
     if (node.popup) {
-      *out += node.caption.empty() ? "(untitled popup)" : Quoted(node.caption);
-      *out += " (popup, " + std::to_string(node.children.size()) +
-              (node.children.size() == 1 ? " item)" : " items)");
+      *out += node.caption.empty() ? Translated("(untitled popup)") : Quoted(node.caption);
+      *out += " " + CountText(static_cast<int64_t>(node.children.size()),
+                              "(popup, {count} item)", "(popup, {count} items)");
     } else if (node.type & MFT_SEPARATOR) {
       *out += "----";
     } else {
@@ -73,13 +89,13 @@ bool HasWindowSystem() { return true; }
 int RunMenu(const Context& c) {
   HMENU menu = static_cast<HMENU>(c.module.Exports().GetModuleMenu());
   if (menu == nullptr)
-    return ReportFailure(c.options, "GetModuleMenu returned no menu");
+    return ReportFailure(c.options, Translated("GetModuleMenu returned no menu"));
   const std::vector<MenuNode> items = ReadMenu(menu);
   DestroyMenu(menu);
   if (c.options.json) {
     PrintJson(Json{{"ok", true}, {"items", RenderJson(items)}});
   } else {
-    std::string text = "Context menu:\n";
+    std::string text = std::string(Translated("Context menu:")) + "\n";
     RenderText(items, 0, &text);
     WriteOut(text);
   }
@@ -89,7 +105,7 @@ int RunMenu(const Context& c) {
 int RunIcon(const Context& c) {
   HICON icon = static_cast<HICON>(c.module.Exports().GetModuleIcon());
   if (icon == nullptr)
-    return ReportFailure(c.options, "GetModuleIcon returned no icon");
+    return ReportFailure(c.options, Translated("GetModuleIcon returned no icon"));
   IconSummary summary;
   std::string error;
   const bool saved = SaveIconFile(icon, c.operands.file, &summary, &error);
@@ -105,13 +121,17 @@ int RunIcon(const Context& c) {
                    {"alpha", summary.alpha},
                    {"bytes", summary.fileBytes}});
   } else {
-    WriteOut(Line("Saved", file) +
-             Line("Image", std::to_string(summary.width) + "x" +
-                               std::to_string(summary.height) +
-                               ", 32 bits per pixel" +
-                               (summary.alpha ? " with alpha" : " (no alpha)") +
-                               ", 1-bit mask") +
-             Line("File size", std::to_string(summary.fileBytes) + " bytes"));
+    const std::string size =
+        std::to_string(summary.width) + "x" + std::to_string(summary.height);
+    WriteOut(Lines(
+        {{Translated("Saved"), file},
+         {Translated("Image"),
+          Filled(summary.alpha
+                     ? Translated("{size}, 32 bits per pixel with alpha, 1-bit mask")
+                     : Translated("{size}, 32 bits per pixel (no alpha), 1-bit mask"),
+                 {{"size", size}})},
+         {Translated("File size"), CountText(static_cast<int64_t>(summary.fileBytes),
+                                             "{count} byte", "{count} bytes")}}));
   }
   return kExitOk;
 }

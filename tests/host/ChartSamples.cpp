@@ -1,6 +1,8 @@
 // Draws the history chart of fixed sets of accounts, for the chart tests
 // (test_history_chart.py) and the README's picture: for each set NAME it
-// writes OUTDIR/NAME.svg and OUTDIR/NAME.json, the data it was drawn from.
+// writes OUTDIR/NAME.svg and OUTDIR/NAME.json, the data it was drawn from,
+// in the language that the environment chooses, as vorn's (its catalogs
+// beside it, in the build folder's locale/).
 //
 //   vorn-chart-samples OUTDIR
 #include <cmath>
@@ -14,6 +16,7 @@
 
 #include "host/history/chart/HistoryChart.h"
 #include "host/history/UtcDates.h"
+#include "host/output/Translation.h"
 
 namespace {
 
@@ -111,6 +114,27 @@ ChartSeries LongLabels() {
                           1000);
   AddReadings(&a, kStart, kDay, 10, [](int i) { return 123456.78 - 1500.5 * i; });
   AddForecast(&a, 1500.5);
+  return a;
+}
+
+// A title of the widest Cyrillic letters in bold, far wider than the image:
+// it is cut where its estimated width ends, which must not be short of the
+// font's own.
+ChartSeries WideCyrillic() {
+  std::string tariff;
+  for (int i = 0; i < 12; ++i) tariff += "ЩШЖЮ щшжю ";
+  ChartSeries a = Account("ЩЁЖИК", tariff, 50);
+  AddReadings(&a, kStart, kDay, 6, [](int i) { return 90.25 - 7.5 * i; });
+  AddForecast(&a, 7.5);
+  return a;
+}
+
+// Kopecks: the balance axis counts in hundredths, written with the
+// language's decimal point.
+ChartSeries Kopecks() {
+  ChartSeries a = Account("load0003", "Kopecks", 0);
+  AddReadings(&a, kStart, kDay, 6, [](int i) { return 0.35 - 0.05 * i; });
+  AddForecast(&a, 0.05);
   return a;
 }
 
@@ -217,6 +241,8 @@ std::vector<std::pair<std::string, Chart>> Samples() {
           {"control_characters", one(ControlCharacters())},
           {"no_forecast", one(NoForecast(), 3 * kDay)},
           {"long_labels", one(LongLabels())},
+          {"wide_cyrillic", one(WideCyrillic())},
+          {"kopecks", one(Kopecks())},
           {"many_readings", one(ManyReadings())},
           {"year_of_readings", one(YearOfReadings())},
           {"clock_set_back", one(ClockSetBack())},
@@ -254,6 +280,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: vorn-chart-samples OUTDIR\n");
     return 2;
   }
+  host::StartTranslation();
   const std::string dir = argv[1];
   for (const auto& [name, chart] : Samples()) {
     if (!Write(dir + "/" + name + ".svg", host::DrawHistoryChart(chart.accounts, chart.now)) ||

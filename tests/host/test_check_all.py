@@ -19,7 +19,10 @@ and the native vorn, with the real module against the provider simulator
   second run wait for the first, works on a file system without locks,
   and leaves the file alone when the new one cannot be written.
 - ReaderGone: a reader that closes the pipe early ends the host quietly.
-- ProgressLine: the progress line on a pseudo-terminal.
+- ProgressLine: the progress line on a pseudo-terminal, also in Russian.
+- RussianTable: the table and the messages in Russian on both hosts:
+  columns lined up by characters, amounts with a decimal comma,
+  --min-balance with either point.
 
 Needs Debian's python3-prometheus-client, for the python3 in /usr/bin,
 promtool (Debian's prometheus) and strace.
@@ -276,6 +279,11 @@ CASES = [
      exactly(table("ok", "ok", "ok"))),
     ("below --min-balance", SMALL_LINES, ["check-all", "{file}", "--min-balance", "10"], "real",
      3, exactly(table("ok", "balance below 10", "balance below 10"))),
+    # A decimal comma is read as the point, and the table writes the
+    # point of its language.
+    ("--min-balance with a decimal comma", SMALL_LINES,
+     ["check-all", "{file}", "--min-balance", "12,50"], "real", 3,
+     exactly(table("ok", "balance below 12.50", "balance below 12.50"))),
     ("--min-balance below every balance", SMALL_LINES,
      ["check-all", "{file}", "--min-balance=-15.50"], "real", 0,
      exactly(table("ok", "ok", "ok"))),
@@ -902,10 +910,10 @@ ESCAPES = re.compile(rb"\x1b\[[0-9;?]*[A-Za-z]")
 class ProgressLine(unittest.TestCase):
     ACCOUNTS = [web_load(1), FAILING[0], web_load(2)]
 
-    def on_terminal(self, host, jobs):
+    def on_terminal(self, host, jobs, env=None):
         path = accounts_file([line(a) for a in self.ACCOUNTS])
         module = [] if host.name == "windows" else ["--module", host.real]
-        t = hosts.Terminal(host.command + module + ["check-all", path, "--jobs", jobs])
+        t = hosts.Terminal(host.command + module + ["check-all", path, "--jobs", jobs], env=env)
         code, shown, out, _ = t.finish()
         self.assertEqual(code, 1)
         assert_no_password(self, secrets(self.ACCOUNTS), shown, out)
@@ -922,10 +930,97 @@ class ProgressLine(unittest.TestCase):
                                   "checked 2 of 3, 1 failed", "checked 3 of 3, 1 failed"])
                 self.assertEqual(shown.rstrip(" ")[-1:], "\r")
 
+    def test_russian_counts_erased_by_their_characters(self):
+        """The Russian line is erased with as many spaces as it has
+        characters, not bytes (natively: Wine's console draws the erasing
+        with sequences of its own)."""
+        for host in built_hosts(self):
+            with self.subTest(host=host.name):
+                shown = self.on_terminal(host, "1", hosts.RUSSIAN)
+                drawn = shown.split("\r")
+                self.assertEqual([s.rstrip() for s in drawn if s.strip()],
+                                 ["проверено 0 из 3, с ошибкой: 0",
+                                  "проверено 1 из 3, с ошибкой: 0",
+                                  "проверено 2 из 3, с ошибкой: 1",
+                                  "проверено 3 из 3, с ошибкой: 1"])
+                if host.name == "linux":
+                    self.assertEqual(drawn[-2:], [" " * len("проверено 3 из 3, с ошибкой: 1"), ""])
+
     def test_none_when_every_account_has_a_job(self):
         for host in built_hosts(self):
             with self.subTest(host=host.name):
                 self.assertEqual(self.on_terminal(host, "3"), "")
+
+
+class RussianTable(unittest.TestCase):
+    """check-all in Russian on both hosts, with the same bytes from both."""
+
+    TABLE = ("Логин       Баланс  Кредитный лимит  Тариф       Осталось дней  Состояние\n"
+             "load0042     42,42                0  Тариф 0042             11  в порядке\n"
+             "7000000002    2,75              100  Plan 0002               3  баланс ниже 12,50\n"
+             "абонент      -15,5                0  Тариф ВОРН              0  баланс ниже 12,50\n"
+             "load0900         -                -  -                       -  "
+             "Неверный логин или пароль\n")
+
+    def run_both(self, lines, args):
+        path = accounts_file(lines)
+        results = []
+        for host in built_hosts(self):
+            with self.subTest(host=host.name):
+                r = hosts.run(host, [a.replace("{file}", path) for a in args], module="real",
+                              env=hosts.RUSSIAN)
+                r.err = r.err.replace(path.encode(), b"<file>")
+                r.output_path = path + ".txt"
+                results.append(r)
+        if len(results) == 2:
+            self.assertEqual(comparable(results[0]), comparable(results[1]))
+        return results
+
+    def test_the_table_lines_up_with_decimal_commas_and_either_point_for_the_minimum(self):
+        lines = SMALL_LINES + [line(FAILING[0])]
+        for minimum in ("12,50", "12.50"):
+            for r in self.run_both(lines, ["check-all", "{file}", "--min-balance", minimum]):
+                with self.subTest(host=r.host.name, minimum=minimum):
+                    self.assertEqual((r.code, r.err), (1, b""))
+                    self.assertEqual(r.out.decode("utf-8"), self.TABLE)
+
+    def test_the_problems_of_lines_are_told_in_russian(self):
+        for r in self.run_both(SMALL_LINES + [NO_TAB, line(SMALL[0])], ["check-all", "{file}"]):
+            with self.subTest(host=r.host.name):
+                self.assertEqual(r.code, 1)
+                self.assertEqual(r.err.decode("utf-8"),
+                                 "%s: <file>:6: нет табуляции между логином и паролем\n"
+                                 "%s: <file>:7: тот же логин, что в строке 3\n"
+                                 % (r.host.program, r.host.program))
+
+    def test_output_for_programs_is_english(self):
+        """--output's file, and JSON Lines with an account that got no
+        password, as an English run writes them."""
+        for r in self.run_both(SMALL_LINES, ["check-all", "{file}", "--output", "{file}.txt"]):
+            with self.subTest(host=r.host.name, output="--output"):
+                self.assertEqual((r.code, r.out, r.err), (0, b"", b""))
+                with open(r.output_path, encoding="utf-8") as f:
+                    self.assertEqual(f.read(), table("ok", "ok", "ok"))
+        path = accounts_file(["load0042"])
+        for host in built_hosts(self):
+            with self.subTest(host=host.name, output="--json"):
+                russian, english = (hosts.run(host, ["--json", "check-all", path], module="real",
+                                              env=env) for env in (hosts.RUSSIAN, None))
+                self.assertEqual(comparable(russian), comparable(english))
+                self.assertRegex(russian.out.decode(), r'"error":"no password[ :][^"]*"')
+
+    def test_json_and_prometheus_keep_their_points(self):
+        for args in (["--json"], ["--prometheus"]):
+            for r in self.run_both(SMALL_LINES, ["check-all", "{file}"] + args):
+                with self.subTest(host=r.host.name, output=args):
+                    self.assertEqual(r.code, 0, r.err)
+                    text = r.out.decode("utf-8")
+                    self.assertIn("42.42", text)
+                    self.assertNotIn("42,42", text)
+                    if args == ["--json"]:
+                        assert_json_lines(self, r.out, SMALL)
+                    else:
+                        assert_prometheus(self, text, SMALL)
 
 
 if __name__ == "__main__":

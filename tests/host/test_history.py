@@ -24,9 +24,13 @@ promtool and prometheus_client's parser.
   place by --record.
 - Privacy: the default file and folder are the owner's alone, and no
   password is in them; so is a new chart.
+- RussianHistory: the table and check-all's marks in Russian: the
+  catalog's titles, reasons and plural forms, amounts with a decimal comma,
+  columns lined up by characters.
 
 Needs Debian's python3-prometheus-client and promtool (prometheus). vorn
-runs in the C locale, whose texts are the English ones read here.
+runs in the C locale, whose texts are the English ones read here, but for
+RussianHistory, which runs it in ru_RU.UTF-8.
 """
 
 import datetime
@@ -703,6 +707,84 @@ class Privacy(Base):
         self.assertEqual(r.returncode, 0, r.stderr)
         self.assertTrue(os.path.exists(
             os.path.join(home, ".local", "share", "vorn", "history.sqlite3")))
+
+
+def russian():
+    """The environment of a person whose language is Russian."""
+    env = dict(os.environ, LC_ALL="ru_RU.UTF-8")
+    env.pop("LANGUAGE", None)
+    return env
+
+
+def days_in_russian(n):
+    """N days as Russian says it: 1 день, 2 дня, 5 дней, 11 дней, 21 день."""
+    if n % 10 == 1 and n % 100 != 11:
+        return "%d день" % n
+    if 2 <= n % 10 <= 4 and not 12 <= n % 100 <= 14:
+        return "%d дня" % n
+    return "%d дней" % n
+
+
+def cells(line):
+    """The cells of a table line with their spans, in characters: runs of
+    text that single spaces join."""
+    return [(m.group(), m.start(), m.end()) for m in re.finditer(r"\S+(?: \S+)*", line)]
+
+
+class RussianHistory(Base):
+    def test_the_table_lines_up_with_decimal_commas_and_russian_reasons(self):
+        now = int(time.time())
+        history = new_history()
+        seed(history, [("абонент", now - (3 - day) * DAY, balance, 50)
+                       for day, balance in enumerate([100.5, 90.25, 80.75, 70.25])] +
+             [("load0042", now - (3 - day) * DAY, 42.42, 0) for day in range(3)] +
+             [("7000000002", now - DAY, 2.75, 0)])
+        with sqlite3.connect(history) as db:
+            db.execute("INSERT INTO checks (login, checked_at, ok, error) VALUES (?, ?, 0, ?)",
+                       ("сбой", now - DAY, "Неверный логин или пароль"))
+        db.close()
+        logins = ["абонент", "load0042", "7000000002", "сбой"]
+        r = vorn("history", "--history", history, *logins, env=russian())
+        self.assertEqual((r.returncode, r.stderr), (0, b""))
+        lines = r.stdout.decode("utf-8").splitlines()
+        titles = cells(lines[0])
+        self.assertEqual([t[0] for t in titles], [
+            "Логин", "Баланс", "Кредитный лимит", "Получен (UTC)", "Расход в день",
+            "Закончатся (UTC)", "Дней до конца"])
+        got = shown(history, *logins)
+        seen = [g["seen"] and g["seen"][:16].replace("T", " ") for g in got]
+        rate = ("%.2f" % got[0]["ratePerDay"]).replace(".", ",")
+        self.assertEqual([[c[0] for c in cells(line)] for line in lines[1:]], [
+            ["абонент", "70,25", "50", seen[0], rate, got[0]["runOut"][:16].replace("T", " "),
+             str(got[0]["daysLeft"])],
+            ["load0042", "42,42", "0", seen[1], "0,00", "нет расходов", "-"],
+            ["7000000002", "2,75", "0", seen[2], "-", "недостаточно истории", "-"],
+            ["сбой", "-", "-", "-", "-", "нет успешных проверок", "-"]])
+        # Text starts under its title, numbers end under theirs.
+        right = [False, True, True, False, True, False, True]
+        for line in lines[1:]:
+            for (text, start, end), (title, title_start, title_end), on_the_right in zip(
+                    cells(line), titles, right):
+                with self.subTest(line=line, cell=text):
+                    if on_the_right:
+                        self.assertEqual(end, title_end)
+                    else:
+                        self.assertEqual(start, title_start)
+
+    def test_min_days_marks_in_russian_with_the_plural_of_the_days(self):
+        now = time.time()
+        n = steady_account(now)
+        login, _ = falling(n)
+        left = int(days_left(n, now))
+        history = new_history()
+        seed_falling(history, n, time.time())
+        r = vorn("check-all", accounts_file([falling(n), ("load0042", "pw0042")]), "--record",
+                 "--min-days", left + 1, "--history", history, env=russian())
+        self.assertEqual(r.returncode, 3, r.stderr)
+        rows = {l.split()[0]: l for l in r.stdout.decode("utf-8").splitlines()[1:]}
+        self.assertTrue(rows[login].endswith("  деньги закончатся через " + days_in_russian(left)),
+                        rows[login])
+        self.assertTrue(rows["load0042"].endswith("  в порядке"), rows["load0042"])
 
 
 if __name__ == "__main__":

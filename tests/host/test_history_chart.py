@@ -8,7 +8,10 @@ ChartSvg reads the SVG with an XML parser and holds every drawn point, tick,
 line and label to the data, through the axes that each panel states in its
 data-* attributes. ChartRender has headless Chromium draw the SVG to a PNG
 and looks for the lines' colours along their paths and for text inside the
-labels' boxes, so that a blank or broken picture fails.
+labels' boxes, so that a blank or broken picture fails. The samples are
+drawn twice: in the C locale, whose English labels ChartSvg reads, and in
+Russian (LC_ALL=ru_RU.UTF-8), whose labels RussianChart reads and whose
+pictures ChartRender checks too.
 
 Text widths come from the chart's font itself, DejaVu Sans, read with
 Pillow's FreeType (Debian's python3-pil).
@@ -42,18 +45,26 @@ LATEST_TIME = 253402300799
 # A number in SVG path data.
 NUMBER = r"[-+]?(?:\d+\.?\d*|\.\d+)(?:[eE][-+]?\d+)?"
 
-samples_dir = None
+samples_dir = None   # the samples in English
+russian_dir = None   # and in Russian
+# The samples whose titles are far too long for the image, and cut.
+CUT_TITLES = {"long_labels", "wide_cyrillic"}
 
 
 def setUpModule():
-    global samples_dir
+    global samples_dir, russian_dir
     program = os.environ.get("VORN_CHART_SAMPLES")
     if not program:
         raise unittest.SkipTest("VORN_CHART_SAMPLES names no vorn-chart-samples")
     samples_dir = tempfile.mkdtemp(prefix="vorn-chart-")
+    russian_dir = os.path.join(samples_dir, "ru")
+    os.mkdir(russian_dir)
     # The C locale: the labels read here are the English ones.
     subprocess.run([program, samples_dir], check=True, timeout=60,
                    env=dict(os.environ, LC_ALL="C"))
+    russian = dict(os.environ, LC_ALL="ru_RU.UTF-8")
+    russian.pop("LANGUAGE", None)
+    subprocess.run([program, russian_dir], check=True, timeout=60, env=russian)
 
 
 def tearDownModule():
@@ -61,14 +72,15 @@ def tearDownModule():
         shutil.rmtree(samples_dir, ignore_errors=True)
 
 
-def sample_names():
-    return sorted(n[:-4] for n in os.listdir(samples_dir) if n.endswith(".svg"))
+def sample_names(folder=None):
+    return sorted(n[:-4] for n in os.listdir(folder or samples_dir) if n.endswith(".svg"))
 
 
-def load(name):
-    with open(os.path.join(samples_dir, name + ".json"), encoding="utf-8") as f:
+def load(name, folder=None):
+    folder = folder or samples_dir
+    with open(os.path.join(folder, name + ".json"), encoding="utf-8") as f:
         data = json.load(f)
-    return ET.parse(os.path.join(samples_dir, name + ".svg")).getroot(), data
+    return ET.parse(os.path.join(folder, name + ".svg")).getroot(), data
 
 
 def drawable_readings(account):
@@ -484,7 +496,7 @@ class ChartSvg(unittest.TestCase):
                 title = panel.one("text", "title").text
                 full = account["login"] + (" \u2014 " + account["tariff"] if account["tariff"] else "")
                 full = re.sub(r"[\x00-\x1f\x7f]", " ", full)  # as the label shows them
-                if name == "long_labels":
+                if name in CUT_TITLES:
                     self.assertTrue(title.endswith(ELLIPSIS), title)
                     self.assertTrue(full.startswith(title[:-1]), title)
                     self.assertGreater(len(title), 40)
@@ -498,15 +510,7 @@ class ChartSvg(unittest.TestCase):
                          "load0031 \u2014 Тариф с управляющими символами ")
 
     def test_every_label_stays_inside_the_image(self):
-        for name in sample_names():
-            root, _ = load(name)
-            width = float(root.get("width"))
-            parents = {child: parent for parent in root.iter() for child in parent}
-            self.assertEqual(root.get("font-family"), "DejaVu Sans, sans-serif")
-            for text in root.iter(SVG + "text"):
-                left, right = text_box(text, parents)
-                self.assertGreaterEqual(left, 0, (name, text.text))
-                self.assertLessEqual(right, width, (name, text.text))
+        assert_labels_inside(self, samples_dir)
 
     def test_panels_are_stacked_without_overlap(self):
         root, data = load("stacked")
@@ -522,6 +526,81 @@ class ChartSvg(unittest.TestCase):
         self.assertGreaterEqual(float(root.get("height")), plotted[-1].bottom + 20)
         # The reading that is not a number is left out of the line.
         self.assertEqual(len(drawable_readings(data["accounts"][1])), len(data["accounts"][1]["readings"]) - 1)
+
+
+def assert_labels_inside(t, folder):
+    """Every label of every sample of `folder`, as DejaVu Sans sets it, lies
+    inside the image."""
+    for name in sample_names(folder):
+        root, _ = load(name, folder)
+        width = float(root.get("width"))
+        parents = {child: parent for parent in root.iter() for child in parent}
+        t.assertEqual(root.get("font-family"), "DejaVu Sans, sans-serif")
+        for text in root.iter(SVG + "text"):
+            left, right = text_box(text, parents)
+            t.assertGreaterEqual(left, 0, (name, text.text))
+            t.assertLessEqual(right, width, (name, text.text))
+
+
+def texts(root, cls):
+    return [t.text for t in root.iter(SVG + "text") if t.get("class") == cls]
+
+
+class RussianChart(unittest.TestCase):
+    """The samples drawn in Russian: the catalog's texts, amounts with a
+    decimal comma in the labels and nowhere else, every label inside the
+    image."""
+
+    def test_titles_legend_and_labels_are_russian(self):
+        root, data = load("cyrillic", russian_dir)
+        self.assertEqual(root.find(SVG + "title").text, "История баланса")
+        self.assertEqual(texts(root, "heading"), ["История баланса"])
+        self.assertRegex(texts(root, "drawn")[0], r"^построено \d{4}-\d\d-\d\d \d\d:\d\d UTC$")
+        self.assertEqual(texts(root, "key-label"),
+                         ["баланс", "прогноз", "денег нет (баланс = -кредитный лимит)"])
+        panel, account = panels(root)[0], data["accounts"][0]
+        last_time, last_balance = account["readings"][-1]
+        run_out = utc_date(account["runOutTime"])
+        self.assertEqual(panel.one("text", "summary").text,
+                         "последний баланс %s, %s UTC \u00b7 кредитный лимит 100,00 \u00b7 "
+                         "расход 12,25 в день \u00b7 закончатся %s"
+                         % (("%.2f" % last_balance).replace(".", ","),
+                            time.strftime("%Y-%m-%d %H:%M", time.gmtime(last_time)), run_out))
+        self.assertEqual(panel.one("text", "zero-label").text, "денег нет при -100,00")
+        self.assertEqual(panel.one("text", "now-label").text, "сейчас")
+        self.assertEqual(panel.one("text", "run-out-label").text, "закончатся " + run_out)
+        root, _ = load("stacked", russian_dir)
+        self.assertEqual(panels(root)[2].one("text", "summary").text, "нет показаний")
+        root, _ = load("no_forecast", russian_dir)
+        self.assertTrue(panels(root)[0].one("text", "summary").text.endswith("прогноза нет"))
+
+    def test_amount_labels_have_a_decimal_comma_and_sit_at_their_values(self):
+        with_decimals = set()
+        for name in sample_names(russian_dir):
+            root, _ = load(name, russian_dir)
+            for panel in panels(root):
+                if not panel.has_plot:
+                    continue
+                for tick in panel.ticks("balance-axis"):
+                    with self.subTest(sample=name, label=tick.text):
+                        self.assertNotIn(".", tick.text)
+                        if "," in tick.text:
+                            with_decimals.add(name)
+                        value = float(tick.text.replace(",", "."))
+                        self.assertAlmostEqual(float(tick.get("y")), panel.y(value), delta=CLOSE)
+        self.assertIn("kopecks", with_decimals)
+
+    def test_numbers_outside_the_labels_keep_their_point(self):
+        """Coordinates, path data and the data-* axes never get a comma."""
+        for name in sample_names(russian_dir):
+            root, _ = load(name, russian_dir)
+            for element in root.iter():
+                for key, value in element.attrib.items():
+                    if key not in ("font-family", "data-login"):
+                        self.assertNotIn(",", value, (name, element.tag, key))
+
+    def test_every_label_stays_inside_the_image(self):
+        assert_labels_inside(self, russian_dir)
 
 
 class ChartRender(unittest.TestCase):
@@ -550,13 +629,14 @@ class ChartRender(unittest.TestCase):
             return image.convert("RGB")
 
     def test_every_sample_shows_its_lines_and_labels(self):
-        for name in sample_names():
-            with self.subTest(sample=name):
-                root, data = load(name)
-                path = os.path.join(samples_dir, name + ".svg")
-                image = self.render(path, int(root.get("width")), int(root.get("height")))
-                self.assertEqual(image.size, (int(root.get("width")), int(root.get("height"))))
-                self.assertEqual(problems(image, root, data), [])
+        for folder in (samples_dir, russian_dir):
+            for name in sample_names(folder):
+                with self.subTest(sample=os.path.relpath(os.path.join(folder, name), samples_dir)):
+                    root, data = load(name, folder)
+                    path = os.path.join(folder, name + ".svg")
+                    image = self.render(path, int(root.get("width")), int(root.get("height")))
+                    self.assertEqual(image.size, (int(root.get("width")), int(root.get("height"))))
+                    self.assertEqual(problems(image, root, data), [])
 
     def test_a_broken_chart_is_caught(self):
         # The same chart cut off before its readings: the checks must see

@@ -9,9 +9,12 @@ hold every byte of code page 1251, or the real module, against the provider
 simulator (run under scripts/netns-run). The native real-module cases wait
 for build/linux/libvorn.so.1 and are skipped while it is missing.
 
-The password prompt is driven through a pseudo-terminal. The hosts run in
-the C locale (LC_ALL=C), whose texts are the English ones the cases read
-(scripts/wine-run gives Wine the locale of code page 1251 itself).
+The password prompt is driven through a pseudo-terminal. The hosts speak
+English, whose texts the cases read: the native vorn in the C locale
+(LC_ALL=C), vorn-host.exe with LANGUAGE=en, since scripts/wine-run gives
+Wine the Russian locale of code page 1251 itself, LC_ALL=ru_RU.UTF-8, and
+LANGUAGE comes first, as in gettext. (RussianHosts, in test_russian.py,
+reads their Russian.)
 
 Environment: VORN_WINDOWS_BUILD and VORN_LINUX_BUILD name the two build
 folders (default build/windows and build/linux of this checkout).
@@ -39,14 +42,15 @@ LINUX_BUILD = os.environ.get("VORN_LINUX_BUILD") or os.path.join(ROOT, "build", 
 WORK = tempfile.mkdtemp(prefix="vorn-host-tests.")
 atexit.register(shutil.rmtree, WORK, True)
 os.environ["LC_ALL"] = "C"
+os.environ["LANGUAGE"] = "en"
 
 # The environment of the hosts: no session bus, so that the native host
 # finds no Secret Service, whatever the session that runs the tests has
 # stored (test_passwords.py gives it a keyring of its own). Wine's
 # Credential Manager is in the namespace's private copy of the prefix
-# (scripts/netns-run), and empty. English messages.
+# (scripts/netns-run), and empty. English messages on both hosts.
 NO_BUS = "unix:path=/nonexistent/vorn-tests-bus"
-ENVIRONMENT = dict(os.environ, DBUS_SESSION_BUS_ADDRESS=NO_BUS, LC_ALL="C")
+ENVIRONMENT = dict(os.environ, DBUS_SESSION_BUS_ADDRESS=NO_BUS, LC_ALL="C", LANGUAGE="en")
 ENVIRONMENT.pop("DISPLAY", None)
 
 
@@ -656,6 +660,148 @@ class HostCases(unittest.TestCase):
             self.assertEqual(results[0].normalised(), results[1].normalised())
 
 
+# Russian, as a person whose language it is has it: the native vorn in the
+# ru_RU.UTF-8 locale, vorn-host.exe in the one that scripts/wine-run gives
+# Wine, without the LANGUAGE=en of the English cases.
+RUSSIAN = dict(ENVIRONMENT, LC_ALL="ru_RU.UTF-8")
+del RUSSIAN["LANGUAGE"]
+
+# Each usage error's message in Russian and the line that points to the
+# help ({host}: the program's name); the Russian forms of the English ones
+# of CASES, whole texts with the values in their places.
+RUSSIAN_USAGE = [
+    (["nosuch"], "неизвестная команда «nosuch»", "Список команд: «{host} --help»."),
+    (["check-all", "accounts", "--jobs", "0"], "--jobs: нужно число от 1 до 64, а не «0»",
+     "Синтаксис и параметры команды: «{host} help check-all»."),
+    (["check-all", "accounts", "--min-balance", "12,5,0"],
+     "--min-balance: нужна сумма вида 100 или 12,50, а не «12,5,0»",
+     "Синтаксис и параметры команды: «{host} help check-all»."),
+    (["info", "--password-stdin"], "--password-stdin: команде info пароль не нужен",
+     "Синтаксис и параметры команды: «{host} help info»."),
+    (["check"], "использование: {host} [--module PATH] [--json] [--password-stdin] check LOGIN "
+     "[PASSWORD]", "Синтаксис и параметры команды: «{host} help check»."),
+    # Later forms stand under the first one's synopsis, by characters.
+    (["password", "set"],
+     "использование: {host} [--json] password set LOGIN [--password-stdin]\n"
+     "               {host} [--json] password delete LOGIN\n"
+     "               {host} [--json] password list",
+     "Синтаксис и параметры команды: «{host} help password»."),
+]
+
+
+class RussianHosts(unittest.TestCase):
+    """Both hosts in Russian: the help within the screen with the options of
+    the English one, messages as whole texts with their values in place,
+    labelled lines in one column by characters, decimal commas, and the same
+    bytes from both."""
+
+    def hosts(self):
+        built = [host for host in HOSTS if host.built()]
+        if not built:
+            self.skipTest("no host is built")
+        return built
+
+    def same_on_both(self, results):
+        if len(results) == 2:
+            self.assertEqual(results[0].normalised(), results[1].normalised())
+
+    def test_every_help_is_russian_fits_the_screen_and_lists_the_same_options(self):
+        for host in self.hosts():
+            commands = COMMANDS + (NATIVE_COMMANDS if host.name == "linux" else [])
+            for args in [["--help"]] + [["help", command] for command in commands]:
+                with self.subTest(host=host.name, help=args):
+                    r = run(host, args, module=None, env=RUSSIAN)
+                    english = run(host, args, module=None)
+                    self.assertEqual((r.code, r.err), (0, b""))
+                    text = r.out.decode("utf-8")
+                    fits_the_screen(self, text)
+                    self.assertTrue(text.startswith("Использование: %s " % host.program), text)
+                    titles = {"Команды": "Commands", "Параметры": "Options",
+                              "Код завершения": "Exit status"}
+                    # (A paragraph's line that ends in a colon reads as a
+                    # title too; only the sections' own are compared.)
+                    found = {titles[t]: entries for t, entries in sections(text).items()
+                             if t in titles}
+                    wanted = {t: entries for t, entries in
+                              sections(english.out.decode("utf-8")).items()
+                              if t in titles.values()}
+                    self.assertEqual(found, wanted)
+                    self.assertTrue(found)
+
+    def test_usage_errors_are_whole_russian_texts(self):
+        for args, message, pointer in RUSSIAN_USAGE:
+            results = []
+            for host in self.hosts():
+                with self.subTest(host=host.name, args=args):
+                    r = run(host, args, module=None, env=RUSSIAN)
+                    self.assertEqual((r.code, r.out), (2, b""))
+                    self.assertEqual(r.err.decode("utf-8"), "%s: %s\n%s\n" % (
+                        host.program, message.format(host=host.program),
+                        pointer.format(host=host.program)))
+                    results.append(r)
+            self.same_on_both(results)
+
+    def test_labelled_lines_stand_in_one_column_with_decimal_commas(self):
+        """A label wider than the usual column moves the values of its
+        lines, counted in characters."""
+        cases = [
+            (["check", "абонент", "--password-stdin"], b"\xd0\xbf\n",
+             "Баланс:           152,4\n"
+             "Кредитный лимит:  300\n"
+             "Активно:          -0,5\n"
+             "Минуты:           1e+21\n"
+             "Тариф:            абонент / EF\n"
+             "Дней в тарифе:    30\n"
+             "Осталось дней:    -1 (не указано)\n"),
+            (["hints"], b"",
+             "Подсказка к логину:    <b>quote \" backslash \\ tab \t</b>\n"
+             "Подсказка к паролю:    Пароль\n"
+             "Восстановление пароля: https://stub.example/?a=1&b=2\n"),
+        ]
+        for args, stdin, expected in cases:
+            results = []
+            for host in self.hosts():
+                with self.subTest(host=host.name, args=args):
+                    r = run(host, args, stdin, env=RUSSIAN)
+                    self.assertEqual((r.code, r.err), (0, b""))
+                    self.assertEqual(r.out.decode("utf-8"), expected)
+                    results.append(r)
+            self.same_on_both(results)
+
+    def test_a_run_for_programs_speaks_english(self):
+        """JSON stays as it is, the failures in it and the run's messages
+        too: the same bytes as in English."""
+        cases = [(["--json", "check", "абонент", "--password-stdin"], b"x\n", "stub"),
+                 (["--json", "menu"], b"", "stub"),
+                 (["--json", "--module", "/nonexistent/vorn-module", "info"], b"", None),
+                 (["--json", "check-all", "accounts", "--jobs", "0"], b"", "stub")]
+        for args, stdin, module in cases:
+            for host in self.hosts():
+                with self.subTest(host=host.name, args=args):
+                    russian = run(host, args, stdin, module, env=RUSSIAN)
+                    english = run(host, args, stdin, module)
+                    self.assertEqual((russian.code, russian.out, russian.err),
+                                     (english.code, english.out, english.err))
+                    self.assertTrue(russian.out + russian.err)
+
+    def test_a_windows_console_shows_russian_in_code_pages_866_and_65001(self):
+        """The text reaches the console as characters, whatever its code
+        page (WriteConsoleW)."""
+        host = HOSTS[0]
+        if not host.built():
+            self.skipTest("vorn-host.exe is not built")
+        program = "Z:" + host.command[1].replace("/", "\\")
+        for page in ("866", "65001"):
+            with self.subTest(code_page=page):
+                t = Terminal(host.command[:1] + ["cmd", "/c", "chcp %s >nul & %s nosuch"
+                                                 % (page, program)],
+                             all_on_terminal=True, env=RUSSIAN)
+                code, shown, _, _ = t.finish()
+                self.assertEqual(code, 2, shown)
+                self.assertIn("vorn-host: неизвестная команда «nosuch»".encode(), shown)
+                self.assertIn("Список команд: «vorn-host --help».".encode(), shown)
+
+
 class NativeModuleVersion(unittest.TestCase):
     """The native host takes the module's version from the name of the file
     that the loaded path leads to, as Debian lays a library out:
@@ -795,6 +941,22 @@ class PasswordPrompt(unittest.TestCase):
                     stub_check("абонент / EF E0 F0 EE EB FC")(self, Result(host, code, out, b""))
                     self.assertNotIn(self.PASSWORD.encode(), shown)
                     self.assertTrue(echo)
+
+    def test_the_prompt_in_russian(self):
+        """(Without --json: a run for programs speaks English.)"""
+        for host in self.hosts():
+            with self.subTest(host=host.name):
+                t = Terminal(host.command + ["--module", host.stub, "check", "абонент"],
+                             env=RUSSIAN)
+                self.assertTrue(t.read_until("Пароль:".encode()), t.seen)
+                if host.name == "windows":
+                    time.sleep(1.5)  # as type_after_prompt waits
+                t.type(self.PASSWORD.encode() + b"\r")
+                code, shown, out, echo = t.finish()
+                self.assertEqual(code, 0, shown)
+                self.assertIn("Баланс:           152,4\n".encode(), out)
+                self.assertNotIn(self.PASSWORD.encode(), shown + out)
+                self.assertTrue(echo)
 
     def test_terminal_shows_what_other_readers_read(self):
         """The control: on these terminals a line read with echo shows."""

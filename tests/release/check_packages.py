@@ -3,7 +3,8 @@
 tarfile: each holds exactly its files under one top folder, with the bytes
 of the files it was made from (the zip's vorn.html: the manual page as
 mandoc writes it in HTML), the time of the last commit, owner 0, fixed
-modes; the tarball holds the library's links, and every file that its
+modes; the tarball holds the library's links, the catalog of each language
+of po/LINGUAS where vorn finds it beside itself, and every file that its
 README names; the gzip header has no name and no time; SHA256SUMS matches.
 
 Usage: check_packages.py DIST VERSION EPOCH WINDOWS_BUILD LINUX_BUILD SRC"""
@@ -55,6 +56,13 @@ def linux_package(dist, version, epoch, linux, src, problems):
                "README.md": (os.path.join(src, "docs", "linux-package.md"), 0o644),
                "LICENSE": (os.path.join(src, "LICENSE"), 0o644)}
     links = {"libvorn.so.1": library, "libvorn.so": "libvorn.so.1"}
+    folders = []
+    with open(os.path.join(src, "po", "LINGUAS")) as f:
+        for language in [l.strip() for l in f if l.strip() and not l.startswith("#")]:
+            catalog = "locale/%s/LC_MESSAGES/vorn.mo" % language
+            sources[catalog] = (os.path.join(linux, catalog), 0o644)
+            folders += ["locale", "locale/" + language, "locale/%s/LC_MESSAGES" % language]
+    folders = sorted(set(folders))
     path = os.path.join(dist, top + ".tar.gz")
     with open(path, "rb") as raw:
         header = raw.read(10)
@@ -63,9 +71,14 @@ def linux_package(dist, version, epoch, linux, src, problems):
     with tarfile.open(path, "r:gz") as archive:
         members = archive.getmembers()
         names = [member.name for member in members]
-        wanted = [top] + sorted(top + "/" + name for name in list(sources) + list(links))
+        wanted = [top] + sorted(top + "/" + name
+                                for name in list(sources) + list(links) + folders)
         if names != wanted:
             problems.append("tar members %s, not %s" % (names, wanted))
+        for name in folders:
+            member = archive.getmember(top + "/" + name)
+            if not member.isdir() or member.mode != 0o755:
+                problems.append("tar: %s is not a folder of mode 755" % name)
         for name, target in links.items():
             member = archive.getmember(top + "/" + name)
             if not member.issym() or member.linkname != target:

@@ -56,7 +56,9 @@ lib=./usr/lib/$multiarch
     "-rw-r--r-- ./usr/share/man/man1/vorn.1.gz" "drwxr-xr-x ./usr/share/vorn/" \
     "-rw-r--r-- ./usr/share/vorn/vorn.rules.yml" "drwxr-xr-x ./usr/share/bash-completion/" \
     "drwxr-xr-x ./usr/share/bash-completion/completions/" \
-    "-rw-r--r-- ./usr/share/bash-completion/completions/vorn" "drwxr-xr-x ./var/" "drwxr-xr-x ./var/lib/" \
+    "-rw-r--r-- ./usr/share/bash-completion/completions/vorn" "drwxr-xr-x ./usr/share/locale/" \
+    "drwxr-xr-x ./usr/share/locale/ru/" "drwxr-xr-x ./usr/share/locale/ru/LC_MESSAGES/" \
+    "-rw-r--r-- ./usr/share/locale/ru/LC_MESSAGES/vorn.mo" "drwxr-xr-x ./var/" "drwxr-xr-x ./var/lib/" \
     "drwxr-xr-x ./var/lib/prometheus/" "drwxr-xr-x ./var/lib/prometheus/node-exporter/" \
     "lrwxrwxrwx ./var/lib/prometheus/node-exporter/vorn.prom -> ../../vorn-metrics/vorn.prom"; } |
   expect vorn

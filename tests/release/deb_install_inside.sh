@@ -48,6 +48,13 @@ case "$page" in
   *"check the balances of VORN internet and telephone accounts"*) echo "man vorn shows the page" ;;
   *) fail "man vorn: $(printf '%s' "$page" | head -5)" ;;
 esac
+# The packaged catalog, found by the installed vorn (the overlay's root
+# has the ru_RU.UTF-8 locale of the machine).
+said=$(in_root env LC_ALL=ru_RU.UTF-8 vorn nosuch 2>&1) || true
+case "$said" in
+  *"неизвестная команда «nosuch»"*) echo "vorn speaks Russian: $(printf '%s' "$said" | head -1)" ;;
+  *) fail "vorn in ru_RU.UTF-8: $said" ;;
+esac
 modversion=$(in_root pkg-config --modversion vorn 2>&1) || true
 [ "$modversion" = "$version" ] || fail "pkg-config --modversion vorn: $modversion"
 in_root systemd-analyze verify /lib/systemd/system/vorn.service /lib/systemd/system/vorn.timer ||

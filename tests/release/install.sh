@@ -2,7 +2,8 @@
 # Checks `make install-files` (the second half of `make install`) into a
 # temporary DESTDIR: the layout under PREFIX (with LIBDIR lib and a
 # multiarch one), the modes, the library's links, the installed bytes, that
-# man finds the page there, and that a C program built with
+# man finds the page there, that the installed vorn speaks Russian from its
+# own share/locale, and that a C program built with
 # `pkg-config --cflags --libs vorn` against the staged install runs;
 # installs twice over itself, and stops, installing nothing, without a
 # Linux build.
@@ -25,6 +26,8 @@ expected() {
       "share/vorn/ dir" "share/vorn/vorn.rules.yml file 644" \
       "share/bash-completion/ dir" "share/bash-completion/completions/ dir" \
       "share/bash-completion/completions/vorn file 644" \
+      "share/locale/ dir" "share/locale/ru/ dir" "share/locale/ru/LC_MESSAGES/ dir" \
+      "share/locale/ru/LC_MESSAGES/vorn.mo file 644" \
       "$1/ dir" "$1/libvorn.so link to libvorn.so.1" "$1/libvorn.so.1 link to $library" \
       "$1/$library file 644" "$1/pkgconfig/ dir" "$1/pkgconfig/vorn.pc file 644"
     [ "$1" = lib ] || echo "lib/ dir"
@@ -46,7 +49,8 @@ check() {
               "include/vorn_module.h $src/module/vorn_module.h" \
               "share/man/man1/vorn.1 $src/man/vorn.1" \
               "share/vorn/vorn.rules.yml $src/prometheus/vorn.rules.yml" \
-              "share/bash-completion/completions/vorn $src/bash-completion/vorn"; do
+              "share/bash-completion/completions/vorn $src/bash-completion/vorn" \
+              "share/locale/ru/LC_MESSAGES/vorn.mo $linux/locale/ru/LC_MESSAGES/vorn.mo"; do
     set -- $pair
     cmp "$root/$1" "$2" || { echo "FAIL: $root/$1 is not $2"; failed=1; }
   done
@@ -84,6 +88,12 @@ finds_its_library() {
   esac
 }
 finds_its_library "$work/other/opt/vorn" lib
+# ...and its catalog, in Russian.
+said=$(env -u LANGUAGE LC_ALL=ru_RU.UTF-8 "$work/other/opt/vorn/bin/vorn" nosuch 2>&1) || true
+case "$said" in
+  *"неизвестная команда «nosuch»"*) ;;
+  *) echo "FAIL: the vorn of /opt/vorn did not speak Russian: $said"; failed=1 ;;
+esac
 
 # A multiarch LIBDIR, and a C program of one's own built against that
 # install with the flags of its vorn.pc (PKG_CONFIG_SYSROOT_DIR puts the

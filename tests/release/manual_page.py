@@ -6,8 +6,8 @@ command that the host's own --help lists and every option of --help and of
 each command's help (HOST help COMMAND).
 
 Usage: manual_page.py PAGE VERSION_FILE [-- HOST...]
-HOST runs the host (vorn, or vorn-host.exe under Wine), in the C locale,
-whose texts are the English ones read here; without it only the first two
+HOST runs the host (vorn, or vorn-host.exe under Wine) in English (LC_ALL=C,
+LANGUAGE=en), whose texts are read here; without it only the first two
 checks run."""
 import os
 import re
@@ -79,8 +79,10 @@ def main():
 
     if host:
         def help_text(*args):
+            # English on both hosts: wine-run sets LC_ALL itself, LANGUAGE
+            # comes first.
             return subprocess.run(host + list(args), capture_output=True, text=True, check=True,
-                                  env=dict(os.environ, LC_ALL="C")).stdout
+                                  env=dict(os.environ, LC_ALL="C", LANGUAGE="en")).stdout
         usage = help_text("--help")
         commands, options = help_entries(usage)
         if not commands or not options:

@@ -39,11 +39,14 @@ def header_problems(pe):
 
 
 def exception_list_uses(objdump, path):
-    """Instructions that address %fs other than reading the TEB's own
-    address at %fs:0x18 (the runtime reads its stack bounds through it)."""
+    """Instructions that address the thread's exception list, the slot at
+    %fs:0 where a handler is installed. Only that slot: the runtime reads
+    the TEB's own address at %fs:0x18 (for its stack bounds), and objdump's
+    sweep also reads as code the exception tables that the linker keeps in
+    .text, where a 0x64 byte shows as some other %fs operand."""
     code = subprocess.run([objdump, "-d", path], capture_output=True, text=True, check=True).stdout
-    uses = [line.strip() for line in code.splitlines() if "%fs:" in line]
-    return [line for line in uses if not re.search(r"\bmov\s+%fs:0x18,%e[a-d]x$", line)]
+    return [line.strip() for line in code.splitlines()
+            if re.search(r"%fs:0x0(?![0-9a-fx(])", line)]
 
 
 def version_problems(pe, path, version):

@@ -3,7 +3,8 @@
 # two copies of the source tree in different folders, at different times,
 # under other time zones and umasks.
 # Packs each build with scripts/dist.sh, checks that the two sets of
-# binaries and archives are the same bytes, and what the archives hold.
+# binaries and archives are the same bytes, what the archives hold, and
+# that the unpacked vorn speaks Russian from its own catalog.
 #
 # Usage: tests/release/reproducible-build.sh SRC
 set -eu
@@ -65,4 +66,13 @@ for file in build/windows/vorn.dll build/windows/vorn-host.exe \
 done
 python3 "$src/tests/release/check_packages.py" "$one/dist" "$version" "$epoch" \
   "$one/build/windows" "$one/build/linux" "$one" || failed=1
+# The unpacked tarball's vorn finds its catalog beside itself.
+mkdir "$work/unpacked"
+tar -C "$work/unpacked" -xzf "$one/dist/vorn-$version-linux-x86_64.tar.gz"
+said=$(env -u LANGUAGE LC_ALL=ru_RU.UTF-8 "$work/unpacked/vorn-$version-linux-x86_64/vorn" \
+  nosuch 2>&1) || true
+case "$said" in
+  *"неизвестная команда «nosuch»"*) echo "the unpacked vorn speaks Russian" ;;
+  *) echo "FAIL: the unpacked vorn in ru_RU.UTF-8 said: $said"; failed=1 ;;
+esac
 exit "$failed"

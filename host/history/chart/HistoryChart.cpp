@@ -10,6 +10,8 @@
 #include "host/history/chart/ChartLine.h"
 #include "host/history/chart/SvgText.h"
 #include "host/history/UtcDates.h"
+#include "host/output/Translation.h"
+#include "host/output/Wording.h"
 
 namespace host {
 namespace {
@@ -85,7 +87,9 @@ std::string Path(const std::string& cls, const std::string& d, const std::string
 std::string MoveTo(Point p) { return "M" + Num(p.x) + " " + Num(p.y); }
 std::string LineTo(Point p) { return " L" + Num(p.x) + " " + Num(p.y); }
 
-std::string Amount(double value) { return Fixed(value, 2); }
+// An amount in a label, with the language's decimal point (never in a
+// coordinate).
+std::string Amount(double value) { return WithDecimalPoint(Fixed(value, 2)); }
 
 // What one panel shows, worked out before it is drawn.
 struct Panel {
@@ -114,7 +118,7 @@ std::vector<ChartReading> Drawable(const ChartSeries& account) {
 }
 
 std::string AmountLabel(const AmountTicks& ticks, int index) {
-  return Fixed(ticks.low + index * ticks.step, ticks.decimals);
+  return WithDecimalPoint(Fixed(ticks.low + index * ticks.step, ticks.decimals));
 }
 
 int AmountTickCount(const AmountTicks& ticks) {
@@ -198,22 +202,32 @@ std::string PanelAttributes(const Panel& p) {
          Attr("data-balance-max", Shortest(p.y.to));
 }
 
+// "runs out" and the date, as the summary and the forecast's label say.
+std::string RunsOut(int64_t time) {
+  // TRANSLATORS: the money runs out on that date.
+  return Filled(Translated("runs out {date}"), {{"date", UtcDate(time)}});
+}
+
 // The login and tariff, and a line with the last reading recorded (none:
 // no readings) and the forecast.
 std::string PanelTitles(const ChartSeries& account, const ChartReading* latest, double top) {
   const double width = kWidth - 2 * kMargin;
   std::string title = account.login;
   if (!account.tariff.empty()) title += " \xE2\x80\x94 " + account.tariff;  // " — "
-  std::string summary = "no readings";
+  std::string summary = Translated("no readings");
   if (latest != nullptr) {
-    summary = "last " + Amount(latest->balance) + " on " + UtcDateTime(latest->time) + " UTC";
+    summary = Filled(Translated("last {balance} on {time} UTC"),
+                     {{"balance", Amount(latest->balance)}, {"time", UtcDateTime(latest->time)}});
     if (IsAmount(account.overdraft) && account.overdraft != 0)
-      summary += kSeparator + std::string("overdraft ") + Amount(account.overdraft);
+      summary += kSeparator + Filled(Translated("overdraft {amount}"),
+                                     {{"amount", Amount(account.overdraft)}});
     if (account.hasForecast) {
-      summary += kSeparator + std::string("spends ") + Amount(account.ratePerDay) +
-                 " a day" + kSeparator + "runs out " + UtcDate(account.runOutTime);
+      summary += kSeparator +
+                 Filled(Translated("spends {amount} a day"),
+                        {{"amount", Amount(account.ratePerDay)}}) +
+                 kSeparator + RunsOut(account.runOutTime);
     } else {
-      summary += kSeparator + std::string("no forecast");
+      summary += kSeparator + std::string(Translated("no forecast"));
     }
   }
   return Text("title", kMargin, top + kTitleBaseline, title, kTitleSize, true, width) +
@@ -260,16 +274,18 @@ std::string ZeroLine(const Panel& p) {
   return Path("zero", "M" + Num(PlotLeft(p)) + " " + Num(y) + " H" + Num(PlotRight(p)),
               kZeroColour, 1.5) +
          Text("zero-label", PlotLeft(p) + 4, y + 18 <= PlotBottom(p) ? y + 14 : y - 4,
-              "money gone at " + Amount(-overdraft),
+              Filled(Translated("money gone at {amount}"), {{"amount", Amount(-overdraft)}}),
               kTickSize, false, PlotRight(p) - PlotLeft(p), Attr("fill", kZeroColour));
 }
 
 std::string NowLine(const Panel& p, int64_t now) {
   const double x = p.x.At(static_cast<double>(now));
   if (now < p.x.from || now > p.x.to) return "";
+  const std::string label = Translated("now");
   return Path("now", "M" + Num(x) + " " + Num(PlotTop(p)) + " V" + Num(PlotBottom(p)), "#888",
               1, Attr("stroke-dasharray", "2 3")) +
-         Text("now-label", x, PlotTop(p) - 4, "now", kTickSize, false, 40,
+         Text("now-label", x, PlotTop(p) - 4, label, kTickSize, false,
+              TextWidth(label, kTickSize, false) + 1,
               Attr("text-anchor", "middle") + Attr("fill", "#666"));
 }
 
@@ -309,7 +325,7 @@ std::string Forecast(const Panel& p) {
                              Attr("data-clipped", p.forecastClipped ? "1" : "0"));
   // A clipped line's label points on, beyond the axis.
   const std::string label =
-      "runs out " + UtcDate(account.runOutTime) + (p.forecastClipped ? " \xE2\x86\x92" : "");
+      RunsOut(account.runOutTime) + (p.forecastClipped ? " \xE2\x86\x92" : "");
   const double width = TextWidth(label, kTickSize, false);
   if (!p.forecastClipped) {
     svg += "<circle class=\"run-out\"" + Attr("cx", end.x) + Attr("cy", end.y) + Attr("r", "4") +
@@ -340,25 +356,28 @@ std::string DrawPanel(const ChartSeries& account, std::vector<ChartReading> read
 
 // The heading: what the chart is, when it was drawn, and the legend.
 std::string Heading(int64_t now) {
-  std::string svg = Text("heading", kMargin, 26, "Balance history", 18, true, 300) +
-                    Text("drawn", kMargin, 48, "drawn " + UtcDateTime(now) + " UTC", kTextSize,
-                         false, 300, Attr("fill", "#444"));
+  std::string svg =
+      Text("heading", kMargin, 26, Translated("Balance history"), 18, true, 300) +
+      Text("drawn", kMargin, 48,
+           Filled(Translated("drawn {time} UTC"), {{"time", UtcDateTime(now)}}), kTextSize,
+           false, 300, Attr("fill", "#444"));
   struct Key {
     const char* text;
     const char* colour;
     const char* dashes;
   };
-  const Key keys[] = {{"balance", kBalanceColour, nullptr},
-                      {"forecast", kForecastColour, kForecastDashes},
-                      {"money gone (balance = -overdraft)", kZeroColour, nullptr}};
+  const Key keys[] = {{N_("balance"), kBalanceColour, nullptr},
+                      {N_("forecast"), kForecastColour, kForecastDashes},
+                      {N_("money gone (balance = -overdraft)"), kZeroColour, nullptr}};
   double x = 360;
   svg += "<g class=\"legend\">\n";
   for (const Key& key : keys) {
+    const std::string text = Translated(key.text);
     svg += Path("key", "M" + Num(x) + " 44 h28", key.colour, 2,
                 key.dashes ? Attr("stroke-dasharray", key.dashes) : "");
-    svg += Text("key-label", x + 34, 48, key.text, kTextSize, false, kWidth - x - 34 - kMargin,
+    svg += Text("key-label", x + 34, 48, text, kTextSize, false, kWidth - x - 34 - kMargin,
                 Attr("fill", "#333"));
-    x += 34 + TextWidth(key.text, kTextSize, false) + 24;
+    x += 34 + TextWidth(text, kTextSize, false) + 24;
   }
   return svg + "</g>\n";
 }
@@ -379,10 +398,11 @@ std::string DrawHistoryChart(const std::vector<ChartSeries>& accounts, int64_t n
                     Attr("width", Fixed(kWidth, 0)) + Attr("height", Fixed(height, 0)) +
                     Attr("viewBox", "0 0 " + Fixed(kWidth, 0) + " " + Fixed(height, 0)) +
                     Attr("font-family", kFont) + Attr("data-now", std::to_string(now)) + ">\n" +
-                    "<title>Balance history</title>\n" +
+                    "<title>" + XmlText(Translated("Balance history")) + "</title>\n" +
                     "<rect width=\"100%\" height=\"100%\" fill=\"#fff\"/>\n" + Heading(now);
   if (accounts.empty())
-    svg += Text("empty", kMargin, kHeadingHeight + 24, "no accounts", kTextSize, false, 300);
+    svg += Text("empty", kMargin, kHeadingHeight + 24, Translated("no accounts"), kTextSize, false,
+                300);
   return svg + panels + "</svg>\n";
 }
 

@@ -4,6 +4,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <initializer_list>
 
 namespace host {
 namespace {
@@ -62,9 +63,33 @@ void AppendUtf8(uint32_t code, std::string* out) {
   }
 }
 
+// Bold glyphs are about a tenth wider.
+constexpr double kBold = 1.12;
+
+bool IsOneOf(uint32_t code, std::initializer_list<uint32_t> letters) {
+  for (uint32_t letter : letters) {
+    if (code == letter) return true;
+  }
+  return false;
+}
+
+// The advance of a Cyrillic letter (U+0400 to U+045F) in ems: DejaVu Sans'
+// own advances, read for every letter in the regular face and in the bold
+// one (divided by kBold), grouped so that no letter is wider than its
+// group's figure. Russian labels are mostly of these letters, and the wide
+// ones (Ж, Ш, Щ, Ю: 1.08 to 1.18 em) are twice as wide as the narrow.
+double CyrillicAdvance(uint32_t code) {
+  if (IsOneOf(code, {0x429, 0x428, 0x409, 0x416, 0x42E, 0x40A})) return 1.2;  // ЩШЉЖЮЊ
+  if (IsOneOf(code, {0x42B, 0x41C, 0x424, 0x42A, 0x426})) return 0.95;       // ЫМФЪЦ
+  if (code < 0x430) return 0.82;  // the other capitals
+  if (IsOneOf(code, {0x449, 0x448, 0x459, 0x436, 0x45A, 0x444, 0x44E})) return 1.0;  // щшљжњфю
+  if (IsOneOf(code, {0x44B, 0x43C})) return 0.85;  // ым
+  return 0.74;  // the other small letters
+}
+
 // The advance of one character in ems, a little above DejaVu Sans' mean
-// for its class (measured: Latin small 0.56, capital 0.67, Cyrillic small
-// 0.67, capital 0.77, digits 0.64); bold glyphs are about a tenth wider.
+// for its class (measured: Latin small 0.56, capital 0.67, digits 0.64),
+// Cyrillic letter by letter.
 double Advance(uint32_t code) {
   if (code == ' ') return 0.32;
   if (code >= '0' && code <= '9') return 0.64;
@@ -72,13 +97,11 @@ double Advance(uint32_t code) {
   if (code >= 'a' && code <= 'z') return 0.6;
   if (code >= 'A' && code <= 'Z') return 0.75;
   if (code < 0x80) return 0.55;
-  if (code >= 0x400 && code < 0x430) return 0.82;
-  if (code >= 0x430 && code < 0x460) return 0.7;
+  if (code >= 0x400 && code < 0x460) return CyrillicAdvance(code);
   if (code < 0x1100) return 0.8;
   return 1.0;  // East Asian and other wide scripts, symbols, the ellipsis
 }
 
-constexpr double kBold = 1.12;
 
 }  // namespace
 
