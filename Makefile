@@ -59,7 +59,8 @@ bench: windows linux
 # make install: what `make` builds for Linux, under $(DESTDIR)$(PREFIX):
 # bin/vorn; in $(LIBDIR) the library libvorn.so.VERSION with its links
 # libvorn.so.1 (the soname) and libvorn.so, and pkgconfig/vorn.pc;
-# include/vorn_module.h, share/man/man1/vorn.1, the Prometheus alerting
+# include/vorn_module.h, the manual page share/man/man1/vorn.1 and its
+# Russian translation share/man/ru/man1/vorn.1, the Prometheus alerting
 # rules share/vorn/vorn.rules.yml, the bash completion
 # share/bash-completion/completions/vorn (where bash-completion looks, under
 # /usr/local/share and /usr/share, or beside the bin folder of the vorn it
@@ -95,6 +96,7 @@ install-files:
 	  [ -z "$$missing" ] || { echo "make install-files: $(LINUX_OUT) lacks$$missing: run make linux first" >&2; exit 1; }
 	$(INSTALL) -d '$(DESTDIR)$(PREFIX)/bin' '$(LIB)/pkgconfig' \
 	  '$(DESTDIR)$(PREFIX)/include' '$(DESTDIR)$(PREFIX)/share/man/man1' \
+	  '$(DESTDIR)$(PREFIX)/share/man/ru/man1' \
 	  '$(DESTDIR)$(PREFIX)/share/vorn' '$(DESTDIR)$(PREFIX)/share/bash-completion/completions'
 	$(INSTALL) -m 755 $(LINUX_OUT)/vorn '$(DESTDIR)$(PREFIX)/bin/vorn'
 	$(INSTALL) -m 644 $(LINUX_OUT)/libvorn.so.$(VERSION) '$(LIB)/libvorn.so.$(VERSION)'
@@ -105,6 +107,7 @@ install-files:
 	chmod 644 '$(LIB)/pkgconfig/vorn.pc'
 	$(INSTALL) -m 644 module/vorn_module.h '$(DESTDIR)$(PREFIX)/include/vorn_module.h'
 	$(INSTALL) -m 644 man/vorn.1 '$(DESTDIR)$(PREFIX)/share/man/man1/vorn.1'
+	$(INSTALL) -m 644 man/ru/vorn.1 '$(DESTDIR)$(PREFIX)/share/man/ru/man1/vorn.1'
 	$(INSTALL) -m 644 prometheus/vorn.rules.yml '$(DESTDIR)$(PREFIX)/share/vorn/vorn.rules.yml'
 	$(INSTALL) -m 644 bash-completion/vorn \
 	  '$(DESTDIR)$(PREFIX)/share/bash-completion/completions/vorn'

@@ -1,10 +1,12 @@
 #!/bin/sh
 # Writes the release packages into DIST: vorn-VERSION-windows-x86.zip from
-# the Windows build (with the manual as vorn.html), vorn-VERSION-linux-x86_64.tar.gz from the Linux build
+# the Windows build (with the manual as vorn.html, and in Russian as
+# vorn.ru.html), vorn-VERSION-linux-x86_64.tar.gz from the Linux build
 # (the library as Debian lays it out: libvorn.so.VERSION with the links
-# libvorn.so.1 and libvorn.so, the catalogs of translations where vorn
-# finds them beside itself, locale/LANGUAGE/LC_MESSAGES/vorn.mo, the
-# Prometheus alerting rules, and docs/linux-package.md as its README.md);
+# libvorn.so.1 and libvorn.so, the manual page vorn.1 and in Russian
+# vorn.ru.1, the catalogs of translations where vorn finds them beside
+# itself, locale/LANGUAGE/LC_MESSAGES/vorn.mo, the Prometheus alerting
+# rules, and docs/linux-package.md as its README.md);
 # then SHA256SUMS over them. Both hold LICENSE.
 #
 # Usage: scripts/dist.sh WINDOWS_BUILD LINUX_BUILD DIST
@@ -52,9 +54,10 @@ package=vorn-$version-windows-x86
 stage "$package" 644 "$windows/vorn.dll" "$windows/vorn-host.exe" \
   "$root/module/vorn_module.h" "$root/README.md" "$root/LICENSE"
 # The manual, which vorn-host.exe's --help points to, as a page that any
-# Windows browser opens.
+# Windows browser opens; and its Russian translation.
 mandoc -T html "$root/man/vorn.1" >"$stage/$package/vorn.html"
-chmod 644 "$stage/$package/vorn.html"
+mandoc -T html "$root/man/ru/vorn.1" >"$stage/$package/vorn.ru.html"
+chmod 644 "$stage/$package/vorn.html" "$stage/$package/vorn.ru.html"
 python3 "$root/scripts/reproducible-zip.py" "$dist/$package.zip" \
   "$SOURCE_DATE_EPOCH" "$stage/$package"
 echo "dist: $dist/$package.zip"
@@ -68,7 +71,8 @@ for language in $(grep -v '^#' "$root/po/LINGUAS"); do
   chmod 755 "$stage/$package/locale" "$stage/$package/locale/$language"
 done
 cp "$root/docs/linux-package.md" "$stage/$package/README.md"
-chmod 644 "$stage/$package/README.md"
+cp "$root/man/ru/vorn.1" "$stage/$package/vorn.ru.1"
+chmod 644 "$stage/$package/README.md" "$stage/$package/vorn.ru.1"
 ln -s "libvorn.so.$version" "$stage/$package/libvorn.so.1"
 ln -s libvorn.so.1 "$stage/$package/libvorn.so"
 tar -C "$stage" --sort=name --format=gnu --mtime="@$SOURCE_DATE_EPOCH" \

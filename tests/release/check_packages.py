@@ -1,11 +1,13 @@
 #!/usr/bin/env python3
 """Checks the release packages in DIST, read with Python's zipfile and
 tarfile: each holds exactly its files under one top folder, with the bytes
-of the files it was made from (the zip's vorn.html: the manual page as
-mandoc writes it in HTML), the time of the last commit, owner 0, fixed
-modes; the tarball holds the library's links, the catalog of each language
-of po/LINGUAS where vorn finds it beside itself, and every file that its
-README names; the gzip header has no name and no time; SHA256SUMS matches.
+of the files it was made from (the zip's vorn.html and vorn.ru.html: the
+manual page and its Russian translation as mandoc writes them in HTML;
+the tarball's vorn.ru.1: man/ru/vorn.1), the time of the last commit,
+owner 0, fixed modes; the tarball holds the library's links, the catalog
+of each language of po/LINGUAS where vorn finds it beside itself, and
+every file that its README names; the gzip header has no name and no
+time; SHA256SUMS matches.
 
 Usage: check_packages.py DIST VERSION EPOCH WINDOWS_BUILD LINUX_BUILD SRC"""
 import hashlib
@@ -27,12 +29,13 @@ def windows_package(dist, version, epoch, windows, src, problems):
                "LICENSE": os.path.join(src, "LICENSE")}
     # Zip times count in two-second steps.
     moment = time.gmtime(epoch - epoch % 2)[:6]
-    # The manual page as mandoc writes it in HTML.
-    manual = subprocess.run(["mandoc", "-T", "html", os.path.join(src, "man", "vorn.1")],
-                            capture_output=True, check=True).stdout
+    # The manual pages as mandoc writes them in HTML.
+    manuals = {name: subprocess.run(["mandoc", "-T", "html", os.path.join(src, "man", page)],
+                                    capture_output=True, check=True).stdout
+               for name, page in (("vorn.html", "vorn.1"), ("vorn.ru.html", "ru/vorn.1"))}
     with zipfile.ZipFile(os.path.join(dist, top + ".zip")) as archive:
         names = [info.filename for info in archive.infolist()]
-        wanted = [top + "/"] + sorted(top + "/" + name for name in list(sources) + ["vorn.html"])
+        wanted = [top + "/"] + sorted(top + "/" + name for name in list(sources) + list(manuals))
         if names != wanted:
             problems.append("zip members %s, not %s" % (names, wanted))
         for info in archive.infolist():
@@ -41,8 +44,9 @@ def windows_package(dist, version, epoch, windows, src, problems):
         for name, path in sources.items():
             if archive.read(top + "/" + name) != open(path, "rb").read():
                 problems.append("zip: %s is not %s" % (name, path))
-        if top + "/vorn.html" in names and archive.read(top + "/vorn.html") != manual:
-            problems.append("zip: vorn.html is not the manual page in HTML")
+        for name, manual in manuals.items():
+            if top + "/" + name in names and archive.read(top + "/" + name) != manual:
+                problems.append("zip: %s is not its manual page in HTML" % name)
 
 
 def linux_package(dist, version, epoch, linux, src, problems):
@@ -52,6 +56,7 @@ def linux_package(dist, version, epoch, linux, src, problems):
                library: (os.path.join(linux, library), 0o644),
                "vorn_module.h": (os.path.join(src, "module", "vorn_module.h"), 0o644),
                "vorn.1": (os.path.join(src, "man", "vorn.1"), 0o644),
+               "vorn.ru.1": (os.path.join(src, "man", "ru", "vorn.1"), 0o644),
                "vorn.rules.yml": (os.path.join(src, "prometheus", "vorn.rules.yml"), 0o644),
                "README.md": (os.path.join(src, "docs", "linux-package.md"), 0o644),
                "LICENSE": (os.path.join(src, "LICENSE"), 0o644)}

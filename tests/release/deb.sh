@@ -53,7 +53,9 @@ lib=./usr/lib/$multiarch
     "drwxr-xr-x ./usr/lib/" "drwxr-xr-x ./usr/lib/sysusers.d/" "-rw-r--r-- ./usr/lib/sysusers.d/vorn.conf" \
     "drwxr-xr-x ./usr/lib/tmpfiles.d/" "-rw-r--r-- ./usr/lib/tmpfiles.d/vorn.conf" \
     "drwxr-xr-x ./usr/share/man/" "drwxr-xr-x ./usr/share/man/man1/" \
-    "-rw-r--r-- ./usr/share/man/man1/vorn.1.gz" "drwxr-xr-x ./usr/share/vorn/" \
+    "-rw-r--r-- ./usr/share/man/man1/vorn.1.gz" "drwxr-xr-x ./usr/share/man/ru/" \
+    "drwxr-xr-x ./usr/share/man/ru/man1/" "-rw-r--r-- ./usr/share/man/ru/man1/vorn.1.gz" \
+    "drwxr-xr-x ./usr/share/vorn/" \
     "-rw-r--r-- ./usr/share/vorn/vorn.rules.yml" "drwxr-xr-x ./usr/share/bash-completion/" \
     "drwxr-xr-x ./usr/share/bash-completion/completions/" \
     "-rw-r--r-- ./usr/share/bash-completion/completions/vorn" "drwxr-xr-x ./usr/share/locale/" \
@@ -75,6 +77,11 @@ cmp "$work/root/usr/share/vorn/vorn.rules.yml" "$src/prometheus/vorn.rules.yml" 
   { echo "FAIL: the packaged vorn.rules.yml is not prometheus/vorn.rules.yml"; failed=1; }
 cmp "$work/root/usr/share/bash-completion/completions/vorn" "$src/bash-completion/vorn" ||
   { echo "FAIL: the packaged bash completion is not bash-completion/vorn"; failed=1; }
+for pair in "man1/vorn.1 vorn.1" "ru/man1/vorn.1 ru/vorn.1"; do
+  set -- $pair
+  zcat "$work/root/usr/share/man/$1.gz" | cmp - "$src/man/$2" ||
+    { echo "FAIL: the packaged man page $1 is not man/$2"; failed=1; }
+done
 
 # The packaged binaries, hardened as the tree's own build is.
 mkdir "$work/linux"

@@ -3,8 +3,9 @@
 # a throwaway copy of this machine and removes them again: in a private
 # mount namespace, an overlay of / with a temporary upper folder, chrooted
 # into. There `apt-get install ./...deb` really runs, `vorn info` and
-# `man vorn` work, the units are verified, the service's folder for vorn.prom
-# is made (sysusers.d, tmpfiles.d) and the timer is not enabled; then
+# `man vorn` work (in a Russian locale, the Russian page), the units are
+# verified, the service's folder for vorn.prom is made (sysusers.d,
+# tmpfiles.d) and the timer is not enabled; then
 # `apt-get purge` must leave no file behind that was not there before. The
 # machine itself is never changed: every write lands in the upper folder,
 # which goes with the namespace.

@@ -55,6 +55,14 @@ case "$said" in
   *"неизвестная команда «nosuch»"*) echo "vorn speaks Russian: $(printf '%s' "$said" | head -1)" ;;
   *) fail "vorn in ru_RU.UTF-8: $said" ;;
 esac
+# In a Russian locale, the Russian page (LANG alone, as a desktop sets it).
+page=$(chroot "$root" env -i PATH=/usr/bin:/bin HOME=/root LANG=ru_RU.UTF-8 MANWIDTH=80 \
+  man vorn 2>&1) || true
+case "$page" in
+  *"проверка балансов учётных записей интернета и телефонии ВОРН"*)
+    echo "man vorn in ru_RU.UTF-8 shows the Russian page" ;;
+  *) fail "man vorn in ru_RU.UTF-8: $(printf '%s' "$page" | head -5)" ;;
+esac
 modversion=$(in_root pkg-config --modversion vorn 2>&1) || true
 [ "$modversion" = "$version" ] || fail "pkg-config --modversion vorn: $modversion"
 in_root systemd-analyze verify /lib/systemd/system/vorn.service /lib/systemd/system/vorn.timer ||

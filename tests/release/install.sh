@@ -2,8 +2,9 @@
 # Checks `make install-files` (the second half of `make install`) into a
 # temporary DESTDIR: the layout under PREFIX (with LIBDIR lib and a
 # multiarch one), the modes, the library's links, the installed bytes, that
-# man finds the page there, that the installed vorn speaks Russian from its
-# own share/locale, and that a C program built with
+# man finds the page there (the Russian one in a Russian locale), that the
+# installed vorn speaks Russian from its own share/locale, and that a C
+# program built with
 # `pkg-config --cflags --libs vorn` against the staged install runs;
 # installs twice over itself, and stops, installing nothing, without a
 # Linux build.
@@ -23,6 +24,7 @@ expected() {
   {
     printf '%s\n' "bin/ dir" "bin/vorn file 755" "include/ dir" "include/vorn_module.h file 644" \
       "share/ dir" "share/man/ dir" "share/man/man1/ dir" "share/man/man1/vorn.1 file 644" \
+      "share/man/ru/ dir" "share/man/ru/man1/ dir" "share/man/ru/man1/vorn.1 file 644" \
       "share/vorn/ dir" "share/vorn/vorn.rules.yml file 644" \
       "share/bash-completion/ dir" "share/bash-completion/completions/ dir" \
       "share/bash-completion/completions/vorn file 644" \
@@ -47,18 +49,22 @@ check() {
   fi
   for pair in "bin/vorn $linux/vorn" "$libdir/$library $linux/$library" \
               "include/vorn_module.h $src/module/vorn_module.h" \
-              "share/man/man1/vorn.1 $src/man/vorn.1" \
+              "share/man/man1/vorn.1 $src/man/vorn.1" "share/man/ru/man1/vorn.1 $src/man/ru/vorn.1" \
               "share/vorn/vorn.rules.yml $src/prometheus/vorn.rules.yml" \
               "share/bash-completion/completions/vorn $src/bash-completion/vorn" \
               "share/locale/ru/LC_MESSAGES/vorn.mo $linux/locale/ru/LC_MESSAGES/vorn.mo"; do
     set -- $pair
     cmp "$root/$1" "$2" || { echo "FAIL: $root/$1 is not $2"; failed=1; }
   done
-  page=$(MANPATH="$root/share/man" man -w vorn 2>&1) || true
-  if [ "$page" != "$root/share/man/man1/vorn.1" ]; then
-    echo "FAIL: man -w vorn with MANPATH=$root/share/man gives: $page"
-    failed=1
-  fi
+  # man finds the page there, and the Russian one in a Russian locale.
+  for pair in "C.UTF-8 man1" "ru_RU.UTF-8 ru/man1"; do
+    set -- $pair
+    page=$(env -u LANGUAGE -u LC_MESSAGES LC_ALL="$1" MANPATH="$root/share/man" man -w vorn 2>&1) || true
+    if [ "$page" != "$root/share/man/$2/vorn.1" ]; then
+      echo "FAIL: man -w vorn with LC_ALL=$1 MANPATH=$root/share/man gives: $page"
+      failed=1
+    fi
+  done
 }
 
 install_into() {

@@ -5,19 +5,25 @@ title carries the release's version and a date, and it describes every
 command that the host's own --help lists and every option of --help and of
 each command's help (HOST help COMMAND).
 
-Usage: manual_page.py PAGE VERSION_FILE [-- HOST...]
+Usage: manual_page.py PAGE VERSION_FILE [--translation-of ENGLISH LOCALE] [-- HOST...]
 HOST runs the host (vorn, or vorn-host.exe under Wine) in English (LC_ALL=C,
 LANGUAGE=en), whose texts are read here; without it only the first two
-checks run."""
+checks run. With --translation-of, PAGE is a translation of the page
+ENGLISH: man formats it in LOCALE, and it must follow ENGLISH section by
+section, entry by entry, example by example and option by option
+(manual_translation.py)."""
 import os
 import re
 import subprocess
 import sys
 
+import manual_translation
 
-def render(page):
-    """The page as man shows it, in plain text, and man's warnings."""
-    env = dict(os.environ, MANWIDTH="80", LC_ALL="C.UTF-8", MAN_KEEP_FORMATTING="")
+
+def render(page, locale="C.UTF-8"):
+    """The page as man shows it in the locale, in plain text, and man's
+    warnings."""
+    env = dict(os.environ, MANWIDTH="80", LC_ALL=locale, MAN_KEEP_FORMATTING="")
     run = subprocess.run(["man", "--warnings", "-l", page], env=env,
                          capture_output=True, text=True, check=True)
     plain = re.sub(r".\x08", "", run.stdout)
@@ -55,9 +61,12 @@ def main():
     args = sys.argv[1:]
     host = args[args.index("--") + 1:] if "--" in args else []
     page, version_file = args[0], args[1]
+    english, locale = None, "C.UTF-8"
+    if "--translation-of" in args:
+        english, locale = args[args.index("--translation-of") + 1:][:2]
     problems = []
 
-    plain, warnings = render(page)
+    plain, warnings = render(page, locale)
     if warnings.strip():
         problems.append("man --warnings reports:\n" + warnings)
     for line in plain.splitlines():
@@ -71,11 +80,18 @@ def main():
         problems.append("mandoc -T lint reports:\n" + lint.stdout + lint.stderr)
 
     version = open(version_file).read().split()[0]
-    title = open(page).read().split("\n.TH ", 1)[1].splitlines()[0]
+    title = open(page, encoding="utf-8").read().split("\n.TH ", 1)[1].splitlines()[0]
     if '"vorn %s"' % version not in title:
         problems.append("the title line (.TH %s) does not say vorn %s" % (title, version))
     if not re.match(r'^\S+ \d+ "?\d{4}-\d{2}-\d{2}"? ', title):
         problems.append("the title line (.TH %s) has no date YYYY-MM-DD" % title)
+
+    if english:
+        differences = manual_translation.compare(open(english, encoding="utf-8").read(),
+                                                 open(page, encoding="utf-8").read())
+        if not differences:
+            print("follows %s: its sections, entries, examples and options" % english)
+        problems += differences
 
     if host:
         def help_text(*args):
