@@ -746,13 +746,13 @@ class RussianHosts(unittest.TestCase):
         lines, counted in characters."""
         cases = [
             (["check", "абонент", "--password-stdin"], b"\xd0\xbf\n",
-             "Баланс:           152,4\n"
-             "Кредитный лимит:  300\n"
-             "Активно:          -0,5\n"
-             "Минуты:           1e+21\n"
-             "Тариф:            абонент / EF\n"
-             "Дней в тарифе:    30\n"
-             "Осталось дней:    -1 (не указано)\n"),
+             "Баланс:               152,4\n"
+             "Кредитный лимит:      300\n"
+             "Активно:              -0,5\n"
+             "Минуты:               1e+21\n"
+             "Тариф:                абонент / EF\n"
+             "Дней в тарифе:        30\n"
+             "Осталось дней тарифа: -1 (не указано)\n"),
             (["hints"], b"",
              "Подсказка к логину:    <b>quote \" backslash \\ tab \t</b>\n"
              "Подсказка к паролю:    Пароль\n"
@@ -954,7 +954,7 @@ class PasswordPrompt(unittest.TestCase):
                 t.type(self.PASSWORD.encode() + b"\r")
                 code, shown, out, echo = t.finish()
                 self.assertEqual(code, 0, shown)
-                self.assertIn("Баланс:           152,4\n".encode(), out)
+                self.assertIn("Баланс:               152,4\n".encode(), out)
                 self.assertNotIn(self.PASSWORD.encode(), shown + out)
                 self.assertTrue(echo)
 
