@@ -34,6 +34,17 @@ std::string UnknownCommand(const std::string& name) {
   return Filled(Translated("unknown command '{command}'"), {{"command", name}});
 }
 
+// The module that runs a command, never freed: the process's end frees it.
+// Freeing it just before the end would only add work, and under Wine it
+// is harmful: the DLL closes its pool of checks when it is freed, and a
+// process that ends while that pool's threads are still ending is killed
+// by SIGSEGV now and then (measured: 6 of 320 check-all runs, eight at
+// once; none of 960 with the module kept).
+loader::Module& ModuleKeptToTheEnd() {
+  static loader::Module* const module = new loader::Module;
+  return *module;
+}
+
 // The options that `command` does not take; false with *error.
 bool CheckOptions(const Command& command, const Options& options,
                   std::string* error) {
@@ -181,7 +192,7 @@ int main(int argc, char** argv) {
       return Finished(ReportFailure(options, error));
   }
 
-  loader::Module module;
+  loader::Module& module = ModuleKeptToTheEnd();
   if (!OpenModule(options, &module, &error))
     return Finished(ReportFailure(options, error));
   // A host announces itself once after loading and says goodbye before it

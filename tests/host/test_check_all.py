@@ -18,6 +18,8 @@ and the native vorn, with the real module against the provider simulator
   leaves at most one temporary file however often runs are killed, lets a
   second run wait for the first, works on a file system without locks,
   and leaves the file alone when the new one cannot be written.
+- EndsWithItsStatus: 240 short runs, eight at once, all end with their
+  own exit status, none killed by a signal.
 - ReaderGone: a reader that closes the pipe early ends the host quietly.
 - ProgressLine: the progress line on a pseudo-terminal, also in Russian.
 - RussianTable: the table and the messages in Russian on both hosts:
@@ -28,6 +30,7 @@ Needs Debian's python3-prometheus-client, for the python3 in /usr/bin,
 promtool (Debian's prometheus) and strace.
 """
 
+import concurrent.futures
 import http.client
 import json
 import os
@@ -464,6 +467,29 @@ class ManyAccounts(unittest.TestCase):
                         assert_json_lines(self, r.out, accounts)
                     else:
                         assert_prometheus(self, r.out.decode("utf-8"), accounts)
+
+
+class EndsWithItsStatus(unittest.TestCase):
+    """Many short runs, eight at once, each of a few accounts with one that
+    fails: every run ends with its own exit status, 1, never killed by a
+    signal. (vorn-host.exe under Wine, when it freed the module before
+    ending, was killed by SIGSEGV in about one run of a hundred: the DLL
+    closes its pool of checks when freed, and Wine kills a process that ends
+    while the pool's threads are still ending.)"""
+
+    RUNS = 240
+
+    def test_every_run_ends_with_its_exit_status(self):
+        path = accounts_file([line(web_load(42)), line(card_load(2)), line(CYRILLIC),
+                              line(FAILING[0])])
+        for host in built_hosts(self):
+            with self.subTest(host=host.name):
+                with concurrent.futures.ThreadPoolExecutor(8) as pool:
+                    codes = list(pool.map(
+                        lambda _: hosts.run(host, ["check-all", path], module="real").code,
+                        range(self.RUNS)))
+                self.assertEqual({code: codes.count(code) for code in set(codes)},
+                                 {1: self.RUNS})
 
 
 # ---- --output -------------------------------------------------------------------
