@@ -51,7 +51,7 @@ tour() {
 accounts="$VORN_SIM_DIR/accounts"
 (umask 077 && printf '# the family\n1234567\tsecret\n5550000002\tdemo\nload0002\tpw0002\nload0900\twrong\n' >"$accounts")
 
-printf '\n#### vorn-host.exe and vorn.dll under Wine\n'
+printf '\n#### vorn-host.exe and vorn.dll under Wine (in Russian: scripts/wine-run runs it in ru_RU.UTF-8)\n'
 tour "$root/scripts/wine-run" "$host"
 
 printf '\n#### vorn and libvorn.so.1, native\n'
