@@ -28,21 +28,12 @@ bool StoreJobs(const std::string& value, Options* options, std::string* error) {
   return true;
 }
 
-bool StoreOutput(const std::string& value, Options* options, std::string* error) {
-  if (value.empty()) {
-    *error = Filled(Translated("{option} needs a FILE"), {{"option", "--output"}});
-    return false;
-  }
+bool StoreOutput(const std::string& value, Options* options, std::string*) {
   options->outputPath = value;
   return true;
 }
 
-bool StorePasswordCommand(const std::string& value, Options* options,
-                          std::string* error) {
-  if (value.empty()) {
-    *error = Filled(Translated("{option} needs a CMD"), {{"option", "--password-command"}});
-    return false;
-  }
+bool StorePasswordCommand(const std::string& value, Options* options, std::string*) {
   options->passwordCommand = value;
   return true;
 }
@@ -65,17 +56,23 @@ bool StoreMinBalance(const std::string& value, Options* options,
 struct ValueOption {
   const char* name;
   const char* missing;  // the message when its value is missing
+  bool emptyIsMissing;  // an empty value is no value either
   bool checkAllOnly;
   bool (*store)(const std::string& value, Options* options, std::string* error);
 };
 
 const ValueOption kValueOptions[] = {
-    {"--module", N_("{option} needs a PATH"), false, StoreModule},
-    {"--jobs", N_("{option} needs a number N"), true, StoreJobs},
-    {"--output", N_("{option} needs a FILE"), true, StoreOutput},
-    {"--min-balance", N_("{option} needs an AMOUNT"), true, StoreMinBalance},
-    {"--password-command", N_("{option} needs a CMD"), false, StorePasswordCommand},
+    {"--module", N_("{option} needs a PATH"), false, false, StoreModule},
+    {"--jobs", N_("{option} needs a number N"), false, true, StoreJobs},
+    {"--output", N_("{option} needs a FILE"), true, true, StoreOutput},
+    {"--min-balance", N_("{option} needs an AMOUNT"), false, true, StoreMinBalance},
+    {"--password-command", N_("{option} needs a CMD"), true, false, StorePasswordCommand},
 };
+
+bool Missing(const ValueOption& option, std::string* error) {
+  *error = Filled(Translated(option.missing), {{"option", option.name}});
+  return false;
+}
 
 // Reads the option at args[*i] (which begins with "-"), and its value from
 // the next word when it takes one; false with *error on a usage error.
@@ -88,13 +85,10 @@ bool ReadOption(const std::vector<std::string>& args, size_t* i,
     if (name != option.name) continue;
     if (option.checkAllOnly && options->checkAllOption.empty())
       options->checkAllOption = option.name;
-    if (equals != std::string::npos)
-      return option.store(arg.substr(equals + 1), options, error);
-    if (*i + 1 >= args.size()) {
-      *error = Filled(Translated(option.missing), {{"option", option.name}});
-      return false;
-    }
-    return option.store(args[++*i], options, error);
+    std::string value;
+    if (!OptionValue(args, i, &value) || (value.empty() && option.emptyIsMissing))
+      return Missing(option, error);
+    return option.store(value, options, error);
   }
   if (arg == "--help" || arg == "-h") {
     options->help = true;
@@ -150,6 +144,19 @@ bool ParseArgs(const std::vector<std::string>& args, Options* options,
   }
   if (options->passwordStdin && !options->passwordCommand.empty()) {
     *error = Translated("--password-stdin and --password-command cannot be given together");
+    return false;
+  }
+  return true;
+}
+
+bool OptionValue(const std::vector<std::string>& args, size_t* i, std::string* value) {
+  const std::string& arg = args[*i];
+  const size_t equals = arg.find('=');
+  if (equals != std::string::npos) {
+    *value = arg.substr(equals + 1);
+  } else if (*i + 1 < args.size()) {
+    *value = args[++*i];
+  } else {
     return false;
   }
   return true;

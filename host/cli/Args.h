@@ -36,6 +36,10 @@ struct Options {
 bool ParseArgs(const std::vector<std::string>& args, Options* options,
                std::string* error);
 
+// The value of the option args[*i]: what follows its "=", else the next
+// word, to which *i then moves; false when it has none.
+bool OptionValue(const std::vector<std::string>& args, size_t* i, std::string* value);
+
 // Reads a command identifier: a decimal number from 0 to 4294967295.
 bool ParseCommandId(const std::string& text, unsigned long* id);
 

@@ -80,11 +80,7 @@ int ReadHistoryOption(const std::vector<std::string>& args, size_t* i,
     options->logins = true;
   } else if (name == "--history" || name == "--svg" || name == "--min-days") {
     std::string value;
-    if (equals != std::string::npos) {
-      value = arg.substr(equals + 1);
-    } else if (*i + 1 < args.size()) {
-      value = args[++*i];
-    } else {
+    if (!OptionValue(args, i, &value)) {
       *error = NeedsValue(name);
       return -1;
     }

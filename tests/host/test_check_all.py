@@ -65,13 +65,6 @@ def accounts_file(lines, mode=0o600, name="accounts"):
     return path
 
 
-def built_hosts(test):
-    found = [h for h in hosts.HOSTS if h.built() and h.has_real_module()]
-    if not found:
-        test.skipTest("no host with its real module is built")
-    return found
-
-
 # ---- what the simulator answers ------------------------------------------------
 
 def web_load(n):
@@ -372,7 +365,7 @@ def comparable(r):
 class CheckAllCases(unittest.TestCase):
     def run_case(self, name, lines, args, module, code, check, output=None):
         results = []
-        for host in built_hosts(self):
+        for host in hosts.built_hosts(self, real=True):
             with self.subTest(host=host.name):
                 path = None
                 if lines is not None:
@@ -445,7 +438,7 @@ class ManyAccounts(unittest.TestCase):
     PAIRS = {"linux": 150, "windows": 30}
 
     def test_every_result_right_and_in_file_order(self):
-        for host in built_hosts(self):
+        for host in hosts.built_hosts(self, real=True):
             lines, accounts, no_tab = many_accounts(self.PAIRS[host.name])
             path = accounts_file(lines)
             passwords = secrets(accounts) + [b"pw0007"]
@@ -482,7 +475,7 @@ class EndsWithItsStatus(unittest.TestCase):
     def test_every_run_ends_with_its_exit_status(self):
         path = accounts_file([line(web_load(42)), line(card_load(2)), line(CYRILLIC),
                               line(FAILING[0])])
-        for host in built_hosts(self):
+        for host in hosts.built_hosts(self, real=True):
             with self.subTest(host=host.name):
                 with concurrent.futures.ThreadPoolExecutor(8) as pool:
                     codes = list(pool.map(
@@ -506,7 +499,7 @@ class OutputFile(unittest.TestCase):
     def test_replaces_the_file_in_one_step(self):
         """A reader that has the old file open keeps reading all of it: the
         new file is another one, renamed over the name once whole."""
-        for host in built_hosts(self):
+        for host in hosts.built_hosts(self, real=True):
             with self.subTest(host=host.name):
                 folder, target, accounts = self.prepare()
                 old = os.open(target, os.O_RDONLY)
@@ -530,7 +523,7 @@ class OutputFile(unittest.TestCase):
         """What a run killed before its rename leaves, the temporary file of
         the one fixed name beside the target, half written: the next run of
         either host makes its own in its place, and leaves none."""
-        for host in built_hosts(self):
+        for host in hosts.built_hosts(self, real=True):
             with self.subTest(host=host.name):
                 folder, target, accounts = self.prepare()
                 stale = os.path.join(folder, ".vorn.prom.vorn-tmp")
@@ -552,7 +545,7 @@ class OutputFile(unittest.TestCase):
         chains = {"a link": ["../data/real.prom"],
                   "a link to a link": ["second.prom", "../data/real.prom"],
                   "a link to no file yet": ["../data/real.prom"]}
-        for host in built_hosts(self):
+        for host in hosts.built_hosts(self, real=True):
             for name, chain in chains.items():
                 if host.name == "windows" and name == "a link to no file yet":
                     continue
@@ -911,7 +904,7 @@ class ReaderGone(unittest.TestCase):
     with exit 1 on Windows, which has no such signal."""
 
     def test_ends_quietly(self):
-        for host in built_hosts(self):
+        for host in hosts.built_hosts(self, real=True):
             for sigpipe in ("default", "ignored"):
                 with self.subTest(host=host.name, sigpipe=sigpipe):
                     path = accounts_file(SMALL_LINES)
@@ -947,7 +940,7 @@ class ProgressLine(unittest.TestCase):
         return ESCAPES.sub(b"", shown).decode()
 
     def test_redrawn_in_place_when_more_accounts_than_jobs(self):
-        for host in built_hosts(self):
+        for host in hosts.built_hosts(self, real=True):
             with self.subTest(host=host.name):
                 shown = self.on_terminal(host, "1")
                 # One thread: every count is drawn, then the line is erased.
@@ -960,7 +953,7 @@ class ProgressLine(unittest.TestCase):
         """The Russian line is erased with as many spaces as it has
         characters, not bytes (natively: Wine's console draws the erasing
         with sequences of its own)."""
-        for host in built_hosts(self):
+        for host in hosts.built_hosts(self, real=True):
             with self.subTest(host=host.name):
                 shown = self.on_terminal(host, "1", hosts.RUSSIAN)
                 drawn = shown.split("\r")
@@ -973,7 +966,7 @@ class ProgressLine(unittest.TestCase):
                     self.assertEqual(drawn[-2:], [" " * len("проверено 3 из 3, с ошибкой: 1"), ""])
 
     def test_none_when_every_account_has_a_job(self):
-        for host in built_hosts(self):
+        for host in hosts.built_hosts(self, real=True):
             with self.subTest(host=host.name):
                 self.assertEqual(self.on_terminal(host, "3"), "")
 
@@ -991,7 +984,7 @@ class RussianTable(unittest.TestCase):
     def run_both(self, lines, args):
         path = accounts_file(lines)
         results = []
-        for host in built_hosts(self):
+        for host in hosts.built_hosts(self, real=True):
             with self.subTest(host=host.name):
                 r = hosts.run(host, [a.replace("{file}", path) for a in args], module="real",
                               env=hosts.RUSSIAN)
@@ -1028,7 +1021,7 @@ class RussianTable(unittest.TestCase):
                 with open(r.output_path, encoding="utf-8") as f:
                     self.assertEqual(f.read(), table("ok", "ok", "ok"))
         path = accounts_file(["load0042"])
-        for host in built_hosts(self):
+        for host in hosts.built_hosts(self, real=True):
             with self.subTest(host=host.name, output="--json"):
                 russian, english = (hosts.run(host, ["--json", "check-all", path], module="real",
                                               env=env) for env in (hosts.RUSSIAN, None))

@@ -94,6 +94,15 @@ STUB_DESCRIPTION = cp1251_text(bytes(range(1, 256)))
 STUB_GUID = "{00000000-0000-0000-0000-000000000001}"
 
 
+
+def built_hosts(test, real=False):
+    """The hosts that are built (with `real`, with their real module too);
+    skips `test` when there is none."""
+    found = [h for h in HOSTS if h.built() and (not real or h.has_real_module())]
+    if not found:
+        test.skipTest("no host with its real module is built" if real else "no host is built")
+    return found
+
 class Result:
     def __init__(self, host, code, out, err):
         self.host, self.code, self.out, self.err = host, code, out, err
@@ -695,18 +704,12 @@ class RussianHosts(unittest.TestCase):
     labelled lines in one column by characters, decimal commas, and the same
     bytes from both."""
 
-    def hosts(self):
-        built = [host for host in HOSTS if host.built()]
-        if not built:
-            self.skipTest("no host is built")
-        return built
-
     def same_on_both(self, results):
         if len(results) == 2:
             self.assertEqual(results[0].normalised(), results[1].normalised())
 
     def test_every_help_is_russian_fits_the_screen_and_lists_the_same_options(self):
-        for host in self.hosts():
+        for host in built_hosts(self):
             commands = COMMANDS + (NATIVE_COMMANDS if host.name == "linux" else [])
             for args in [["--help"]] + [["help", command] for command in commands]:
                 with self.subTest(host=host.name, help=args):
@@ -731,7 +734,7 @@ class RussianHosts(unittest.TestCase):
     def test_usage_errors_are_whole_russian_texts(self):
         for args, message, pointer in RUSSIAN_USAGE:
             results = []
-            for host in self.hosts():
+            for host in built_hosts(self):
                 with self.subTest(host=host.name, args=args):
                     r = run(host, args, module=None, env=RUSSIAN)
                     self.assertEqual((r.code, r.out), (2, b""))
@@ -760,7 +763,7 @@ class RussianHosts(unittest.TestCase):
         ]
         for args, stdin, expected in cases:
             results = []
-            for host in self.hosts():
+            for host in built_hosts(self):
                 with self.subTest(host=host.name, args=args):
                     r = run(host, args, stdin, env=RUSSIAN)
                     self.assertEqual((r.code, r.err), (0, b""))
@@ -776,7 +779,7 @@ class RussianHosts(unittest.TestCase):
                  (["--json", "--module", "/nonexistent/vorn-module", "info"], b"", None),
                  (["--json", "check-all", "accounts", "--jobs", "0"], b"", "stub")]
         for args, stdin, module in cases:
-            for host in self.hosts():
+            for host in built_hosts(self):
                 with self.subTest(host=host.name, args=args):
                     russian = run(host, args, stdin, module, env=RUSSIAN)
                     english = run(host, args, stdin, module)
@@ -923,14 +926,8 @@ class PasswordPrompt(unittest.TestCase):
             time.sleep(1.5)
         t.type(data)
 
-    def hosts(self):
-        built = [host for host in HOSTS if host.built()]
-        if not built:
-            self.skipTest("no host is built")
-        return built
-
     def test_typed_password_is_read_and_not_shown(self):
-        for host in self.hosts():
+        for host in built_hosts(self):
             for extra in ([], ["--password-stdin"]):
                 with self.subTest(host=host.name, options=extra):
                     t = Terminal(host.command + ["--module", host.stub, "--json", "check",
@@ -944,7 +941,7 @@ class PasswordPrompt(unittest.TestCase):
 
     def test_the_prompt_in_russian(self):
         """(Without --json: a run for programs speaks English.)"""
-        for host in self.hosts():
+        for host in built_hosts(self):
             with self.subTest(host=host.name):
                 t = Terminal(host.command + ["--module", host.stub, "check", "абонент"],
                              env=RUSSIAN)
@@ -962,7 +959,7 @@ class PasswordPrompt(unittest.TestCase):
         """The control: on these terminals a line read with echo shows."""
         readers = {"linux": ["python3", "-c", "print('Password:'); input()"],
                    "windows": HOSTS[0].command[:1] + ["cmd", "/c", "set /p X=Password:"]}
-        for host in self.hosts():
+        for host in built_hosts(self):
             with self.subTest(host=host.name):
                 t = Terminal(readers[host.name], all_on_terminal=True)
                 self.type_after_prompt(host, t, self.PASSWORD.encode() + b"\r")
@@ -977,7 +974,7 @@ class PasswordPrompt(unittest.TestCase):
                 ("Ctrl+D", b"\x04", None, [2]),
                 ("SIGTERM", b"", signal.SIGTERM, [-signal.SIGTERM]),
                 ("SIGHUP", b"", signal.SIGHUP, [-signal.SIGHUP])]
-        for host in self.hosts():
+        for host in built_hosts(self):
             for name, typed, sent, codes in ways:
                 if host.name == "windows" and name != "Ctrl+C":
                     continue

@@ -402,12 +402,6 @@ OUTCOMES = [
 
 
 class PasswordCommand(unittest.TestCase):
-    def hosts(self):
-        found = [h for h in hosts.HOSTS if h.built()]
-        if not found:
-            self.skipTest("no host is built")
-        return found
-
     def test_the_login_is_never_part_of_the_command(self):
         """Logins that a shell would run or redirect reach CMD as data:
         each password is the login's own, and nothing else ran."""
@@ -424,7 +418,7 @@ class PasswordCommand(unittest.TestCase):
         # that cmd.exe expands only once the line is read (!NAME!, /v:on).
         commands = {"linux": "printf 'pw-%s\\n' \"$VORN_LOGIN\"",
                     "windows": "cmd /d /v:on /c echo pw-!VORN_LOGIN!"}
-        for host in self.hosts():
+        for host in hosts.built_hosts(self):
             with self.subTest(host=host.name):
                 path = accounts_file(logins[host.name])
                 r = hosts.run(host, ["--json", "check-all", path,
@@ -440,7 +434,7 @@ class PasswordCommand(unittest.TestCase):
         """Each account's CMD outcome: its exit status, no output, an empty
         line, a signal (Linux); the first line taken without CR LF, the
         second never shown; CMD's standard error passed through."""
-        for host in self.hosts():
+        for host in hosts.built_hosts(self):
             with self.subTest(host=host.name):
                 outcomes = [o for o in OUTCOMES if host.name == "linux" or o[0] != "signal"]
                 command = shell_script(host, "behaviours", BEHAVIOURS[host.name])
@@ -466,7 +460,7 @@ class PasswordCommand(unittest.TestCase):
         """Standard input is a pipe here, not a terminal: CMD gets nothing
         of it, so the piped line cannot become its output."""
         commands = {"linux": "cat; echo none", "windows": "more & echo none"}
-        for host in self.hosts():
+        for host in hosts.built_hosts(self):
             with self.subTest(host=host.name):
                 r = hosts.run(host, ["--json", "check", "someone", "--password-command",
                                      commands[host.name]], stdin=b"piped-secret\n")
@@ -478,7 +472,7 @@ class PasswordCommand(unittest.TestCase):
         without waiting when it is taken (flock -n), which the control
         shows by holding it. Windows: each notes its start and end in a
         log, which must never show two at once."""
-        for host in self.hosts():
+        for host in hosts.built_hosts(self):
             with self.subTest(host=host.name):
                 work = folder()
                 lock = os.path.join(work, "lock")
